@@ -1,0 +1,112 @@
+#include "OutputFile.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvane::cli {
+
+namespace {
+
+// The temporary file a signal handler must remove; empty when none is open.
+// Fixed storage, since the handler may only make async-signal-safe calls.
+char g_pendingTemp[4096];
+
+void RemovePendingTemp(int signal)
+{
+    if (g_pendingTemp[0] != '\0') unlink(g_pendingTemp);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void SetPendingTemp(const std::string& path)
+{
+    const std::size_t n = path.size() < sizeof g_pendingTemp ? path.size() : 0;
+    std::memcpy(g_pendingTemp, path.data(), n);
+    g_pendingTemp[n] = '\0';
+}
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+mode_t CurrentUmask()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+} // namespace
+
+void FdWriter::Flush()
+{
+    WriteAll(buffer_, used_);
+    used_ = 0;
+}
+
+void FdWriter::WriteAll(const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(fd_, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throw OutputError("cannot write " + name_ + ": " + ErrnoText(errno));
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path))
+{
+    const std::size_t slash = path_.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    tempPath_ = dir + "." + base + ".XXXXXX";
+
+    struct stat existing {};
+    const bool exists = stat(path_.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        throw OutputError("cannot create " + path_ + ": " + ErrnoText(EISDIR));
+    // Refuse up front what the rename would otherwise silently get past.
+    if (exists && access(path_.c_str(), W_OK) != 0)
+        throw OutputError("cannot create " + path_ + ": " + ErrnoText(errno));
+
+    fd_ = mkstemp(tempPath_.data());
+    if (fd_ < 0) throw OutputError("cannot create " + path_ + ": " + ErrnoText(errno));
+    SetPendingTemp(tempPath_);
+
+    const mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~CurrentUmask());
+    fchmod(fd_, mode);
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    if (fd_ >= 0) close(fd_);
+    if (!tempPath_.empty()) {
+        unlink(tempPath_.c_str());
+        SetPendingTemp({});
+    }
+}
+
+void ReplacingFile::Commit()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) throw OutputError("cannot write " + path_ + ": " + ErrnoText(errno));
+    if (rename(tempPath_.c_str(), path_.c_str()) != 0)
+        throw OutputError("cannot create " + path_ + ": " + ErrnoText(errno));
+    tempPath_.clear();
+    SetPendingTemp({});
+}
+
+void InstallInterruptCleanup()
+{
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, RemovePendingTemp);
+    // A closed pipe shows up as EPIPE from write(), reported like any write error.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+} // namespace quorvane::cli

@@ -1,0 +1,12 @@
+#include "Messages.h"
+
+namespace quorvane {
+
+std::string WithFullStop(std::string message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
+        message += '.';
+    return message;
+}
+
+} // namespace quorvane

@@ -1,0 +1,94 @@
+// Turns one GenerationRequest into its list: one line per number from the
+// first to the last, each line the base address, the file prefix, the number
+// (widened with copies of the pad text where padding is on), the suffix and
+// the line end.
+//
+// One loop, GenerateLines, makes every line. UrlListBuilder::Build collects
+// the lines into a text; the command-line front end streams them to a file.
+// Both go through the same loop, so they cannot disagree.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "DecimalCounter.h"
+#include "GenerationHooks.h"
+#include "GenerationRequest.h"
+
+namespace quorvane {
+
+inline constexpr std::string_view kCrLf = "\r\n";
+
+/// Makes the lines of `request`, handing each piece to `sink` in order:
+/// sink.Put(text) for the prefix, the number, the suffix and the line end,
+/// sink.PutRepeated(text, count) for the pad copies. `hooks` is asked as
+/// GenerationHooks documents, in the same order and the same number of times
+/// (any type with those five members will do; the window passes the abstract
+/// interface, the command line a final class that the compiler can inline).
+/// Returns when the last number is done or ShouldStop answered yes. Errors
+/// from the hooks or the sink leave at once.
+template <class Hooks, class Sink>
+void GenerateLines(const GenerationRequest& request, Hooks& hooks, Sink& sink,
+                   std::string_view lineEnd = kCrLf)
+{
+    const std::string prefix = request.BaseAddress + request.FilePrefix;
+    if (request.LastNumber < request.FirstNumber) return;
+
+    DecimalCounter number(request.FirstNumber);
+    for (;;) {
+        const std::string_view digits = number.Text();
+        std::string pad;
+        std::uint64_t padCopies = 0;
+        if (hooks.PaddingOn() && static_cast<std::int64_t>(digits.size()) <= request.PadWidth) {
+            pad = hooks.PadText();
+            padCopies = static_cast<std::uint64_t>(request.PadWidth) - digits.size() + 1;
+        }
+        // A hook that hands out a reference to a text it keeps is not copied.
+        decltype(auto) suffix = hooks.Suffix();
+
+        sink.Put(prefix);
+        if (padCopies != 0) sink.PutRepeated(pad, padCopies);
+        sink.Put(digits);
+        sink.Put(suffix);
+        sink.Put(lineEnd);
+
+        const std::int32_t n = number.Value();
+        hooks.AfterLine(n);
+        if (hooks.ShouldStop()) return;
+        // Compared before stepping, so the loop never wraps past INT32_MAX
+        // and a range of more than 2^31 numbers is walked to its end.
+        if (n == request.LastNumber) return;
+        number.Next();
+    }
+}
+
+/// Collects lines into one text. A failed allocation raises std::bad_alloc.
+class StringSink {
+public:
+    void Put(std::string_view text) { text_.append(text); }
+    void PutRepeated(std::string_view text, std::uint64_t count)
+    {
+        if (text.size() == 1) {
+            text_.append(static_cast<std::size_t>(count), text.front());
+            return;
+        }
+        for (std::uint64_t i = 0; i < count; ++i) text_.append(text);
+    }
+    std::string Take() { return std::move(text_); }
+
+private:
+    std::string text_;
+};
+
+class UrlListBuilder {
+public:
+    /// The list text with CR LF line ends: empty when LastNumber is below
+    /// FirstNumber (no hook is asked then); when ShouldStop answers yes, the
+    /// lines made so far, the one just made included. An error from a hook or
+    /// a failed allocation leaves Build and the lines made are dropped.
+    /// Builds share no state, so one may run inside a hook of another.
+    static std::string Build(const GenerationRequest& request, GenerationHooks& hooks);
+};
+
+} // namespace quorvane
