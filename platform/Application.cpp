@@ -1,0 +1,92 @@
+#include "Application.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QWidget>
+
+#include "Dispatch.h"
+
+namespace platform {
+
+ApplicationObject Application;
+
+namespace {
+
+// Keeps the main window open while a handler is running: the close is
+// remembered and carried out when the outermost handler returns.
+class CloseWhenIdle : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && HandlersRunning() > 0) {
+            event->ignore();
+            Application.CloseMainForm();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void ApplicationObject::Initialize()
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/quorvane/icon-16.png"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/quorvane/icon-32.png"), QSize(32, 32));
+    QApplication::setWindowIcon(icon);
+}
+
+void ApplicationObject::SetTitle(const QString& title)
+{
+    title_ = title;
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationName(title);
+}
+
+void ApplicationObject::AdoptMainForm(QWidget* form)
+{
+    mainForm_ = form;
+    form->installEventFilter(new CloseWhenIdle(form));
+}
+
+void ApplicationObject::ResetMainForm()
+{
+    mainForm_ = nullptr;
+    terminating_ = false;
+}
+
+int ApplicationObject::Run()
+{
+    if (mainForm_ != nullptr) {
+        mainForm_->show();
+        QApplication::exec();
+        delete mainForm_;
+        mainForm_ = nullptr;
+    }
+    return 0;
+}
+
+void ApplicationObject::ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+std::string ApplicationObject::ExeName() const
+{
+    return QCoreApplication::applicationFilePath().toLocal8Bit().toStdString();
+}
+
+void ApplicationObject::CloseMainForm()
+{
+    if (terminating_ || mainForm_ == nullptr) return;
+    terminating_ = true;
+    QWidget* form = mainForm_;
+    WhenHandlersDone([form] { form->close(); });
+}
+
+} // namespace platform

@@ -1,0 +1,19 @@
+// The three modal message boxes of the program, centred on the screen and
+// modal over every window of the application. In every text a bare CR
+// starts a new line, as does CR LF or LF.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+/// The error box: caption = application title, error icon, one "OK".
+void ShowErrorBox(const std::string& text);
+
+/// A plain message: caption = application title, no icon, one "OK".
+void ShowMessage(const std::string& text);
+
+/// An information box: caption "Information", information icon, one "OK".
+void ShowInformation(const std::string& text);
+
+} // namespace platform

@@ -1,0 +1,21 @@
+#include "ProgressBar.h"
+
+#include "Errors.h"
+
+namespace platform {
+
+ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent)
+{
+    setRange(0, 100);
+    setValue(0);
+    setTextVisible(false);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void ProgressBar::SetMax(int max)
+{
+    if (max < minimum()) throw Error("TProgressBar property out of range");
+    setMaximum(max);
+}
+
+} // namespace platform

@@ -1,0 +1,212 @@
+#include "Unit1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "Bevel.h"
+#include "Dispatch.h"
+#include "Form.h"
+#include "Keyboard.h"
+#include "ProgressBar.h"
+#include "ResultsPane.h"
+#include "SaveDialog.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The window as designed: outer size with frame, title bar and menu bar, and
+// the client area under the menu bar.
+constexpr QSize kDesignOuterSize(651, 432);
+constexpr QSize kDesignClientSize(643, 386);
+constexpr int kPanelHeight = 185;
+
+QLineEdit* MakeEdit(QWidget* parent, const QRect& geometry, const QString& text, int maxLength = 0)
+{
+    auto* edit = new QLineEdit(text, parent);
+    edit->setGeometry(geometry);
+    if (maxLength > 0) edit->setMaxLength(maxLength);
+    return edit;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QRect& geometry, const QString& caption, QWidget* buddy)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setGeometry(geometry);
+    label->setBuddy(buddy);
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QRect& geometry, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QAction* MakeSeparator(QObject* parent)
+{
+    auto* separator = new QAction(parent);
+    separator->setSeparator(true);
+    return separator;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvane"));
+    setFont(platform::WindowFont(QStringLiteral("MingLiu"), 12));
+    CreateControls();
+    CreateMenus();
+    BindHandlers();
+
+    resize(kDesignClientSize.width(), kDesignClientSize.height() + MainMenu1->sizeHint().height());
+    platform::CentreOnScreen(this, kDesignOuterSize);
+    RichEdit1->setFocus();
+}
+
+void TForm1::CreateControls()
+{
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(client);
+
+    // The panel keeps its height and follows the window's width; the pane
+    // takes all the rest. Nothing on the panel ever moves.
+    Panel1 = new QFrame(client);
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken); // an etched border
+    Panel1->setLineWidth(1);
+    Panel1->setFixedHeight(kPanelHeight);
+    Panel1->setBackgroundRole(QPalette::Button);
+    Panel1->setAutoFillBackground(true);
+    Panel1->setFocusPolicy(Qt::NoFocus);
+
+    RichEdit1 = new platform::ResultsPane(client);
+    layout->addWidget(Panel1);
+    layout->addWidget(RichEdit1, 1);
+
+    // Labels and the bevel lie beneath every other control of the panel.
+    Label3 = MakeLabel(Panel1, {17, 19, 51, 13}, QStringLiteral("主网址:"), nullptr);
+    Label1 = MakeLabel(Panel1, {16, 40, 94, 13}, QStringLiteral("文件名模板:"), nullptr);
+    Label2 = MakeLabel(Panel1, {301, 128, 31, 13}, QStringLiteral("位数:"), nullptr);
+    Bevel1 = new platform::RightLineBevel(Panel1);
+    Bevel1->setGeometry(504, 8, 9, 169);
+
+    // Created in stacking order: each later control lies above the earlier ones.
+    txtFPart1 = MakeEdit(Panel1, {120, 40, 121, 21}, QStringLiteral("img"));
+    txtFPart2_Begining = MakeEdit(Panel1, {248, 40, 121, 21}, QStringLiteral("1"));
+    txtFPart3 = MakeEdit(Panel1, {376, 40, 121, 21}, QStringLiteral("_qtr.jpg"));
+    txtFPart2_Ending = MakeEdit(Panel1, {248, 64, 121, 21}, QStringLiteral("200"));
+    CheckBox1 = new QCheckBox(QStringLiteral("主字符:"), Panel1);
+    CheckBox1->setGeometry(270, 104, 89, 17);
+    txtLeadingChar = MakeEdit(Panel1, {336, 104, 33, 21}, QStringLiteral("0"), 1);
+    txtLeadingCharCount = MakeEdit(Panel1, {336, 128, 33, 21}, QStringLiteral("5"), 2);
+    txtURL = MakeEdit(Panel1, {120, 13, 377, 21}, QStringLiteral("http://www.example.com/pic/gallery1/"));
+    btnStart = MakeButton(Panel1, {544, 16, 75, 25}, QStringLiteral("开始(&S)"));
+    btnSave = MakeButton(Panel1, {544, 48, 75, 25}, QStringLiteral("保存(&V)"));
+    btnClose = MakeButton(Panel1, {544, 96, 75, 25}, QStringLiteral("关闭(&C)"));
+    ProgressBar1 = new platform::ProgressBar(Panel1);
+    ProgressBar1->setGeometry(528, 136, 105, 16);
+    ProgressBar1->hide();
+    btnStop = MakeButton(Panel1, {544, 96, 75, 25}, QStringLiteral("停止(&T)"));
+    btnStop->hide();
+
+    Label3->setBuddy(txtURL);
+    Label2->setBuddy(txtLeadingCharCount);
+    txtFPart2_Begining->setToolTip(QStringLiteral("起始值"));
+    txtFPart2_Ending->setToolTip(QStringLiteral("结束值"));
+
+    QWidget* tabOrder[] = {RichEdit1, txtURL,         txtFPart1,           txtFPart2_Begining, txtFPart3,
+                           txtFPart2_Ending, CheckBox1, txtLeadingChar, txtLeadingCharCount, btnStart,
+                           btnSave,   btnClose,       btnStop};
+    for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
+
+    SaveDialog1 = new platform::SaveDialog(this);
+
+    auto* keyboard = new platform::WindowKeyboard(this, btnStart, btnStop);
+    keyboard->KeepEnterAndEscIn(RichEdit1);
+}
+
+void TForm1::CreateMenus()
+{
+    // The results pane's pop-up menu; its shortcuts act only in the pane.
+    PopupMenu1 = new QMenu(this);
+    Copy1 = new QAction(QStringLiteral("复制(&C)"), RichEdit1);
+    Copy1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    SelectAll1 = new QAction(QStringLiteral("全选(&A)"), RichEdit1);
+    SelectAll1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    N1 = MakeSeparator(RichEdit1);
+    Clear1 = new QAction(QStringLiteral("清除(&L)"), RichEdit1);
+    for (QAction* entry : {Copy1, SelectAll1, N1, Clear1}) {
+        entry->setShortcutContext(Qt::WidgetShortcut);
+        entry->setShortcutVisibleInContextMenu(true);
+        PopupMenu1->addAction(entry);
+    }
+    RichEdit1->addActions(PopupMenu1->actions());
+
+    MainMenu1 = menuBar();
+    File1 = MainMenu1->addMenu(QStringLiteral("文件(&F)"));
+    Start1 = File1->addAction(QStringLiteral("开始(&S)"));
+    Save1 = File1->addAction(QStringLiteral("保存(&S)"));
+    N2 = File1->addSeparator();
+    Exit1 = File1->addAction(QStringLiteral("退出(&X)"));
+
+    Help1 = MainMenu1->addMenu(QStringLiteral("帮助(&H)"));
+    Manual1 = Help1->addAction(QStringLiteral("指南"));
+    N3 = Help1->addSeparator();
+    Kelvash1 = Help1->addAction(QStringLiteral("汉化:Orvik"));
+    HomePage1 = Help1->addAction(QStringLiteral("主页"));
+    About1 = Help1->addAction(QStringLiteral("关于"));
+}
+
+void TForm1::BindHandlers()
+{
+    using platform::Bind;
+    Bind(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
+    Bind(btnStart, &QPushButton::clicked, this, &TForm1::btnStartClick);
+    Bind(Start1, &QAction::triggered, this, &TForm1::btnStartClick);
+    Bind(btnStop, &QPushButton::clicked, this, &TForm1::btnStopClick);
+    Bind(btnSave, &QPushButton::clicked, this, &TForm1::btnSaveClick);
+    Bind(Save1, &QAction::triggered, this, &TForm1::btnSaveClick);
+    Bind(btnClose, &QPushButton::clicked, this, &TForm1::btnCloseClick);
+    Bind(Exit1, &QAction::triggered, this, &TForm1::btnCloseClick);
+    Bind(Copy1, &QAction::triggered, this, &TForm1::Copy1Click);
+    Bind(SelectAll1, &QAction::triggered, this, &TForm1::SelectAll1Click);
+    Bind(Clear1, &QAction::triggered, this, &TForm1::Clear1Click);
+    Bind(Manual1, &QAction::triggered, this, &TForm1::Manual1Click);
+    Bind(Kelvash1, &QAction::triggered, this, &TForm1::Kelvash1Click);
+    Bind(HomePage1, &QAction::triggered, this, &TForm1::HomePage1Click);
+    Bind(About1, &QAction::triggered, this, &TForm1::About1Click);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) platform::Dispatch([this] { FormShow(this); });
+}
+
+void TForm1::FormShow(QObject*) { CheckBox1Click(this); }
+
+void TForm1::CheckBox1Click(QObject*)
+{
+    const bool on = CheckBox1->isChecked();
+    txtLeadingChar->setEnabled(on);
+    txtLeadingCharCount->setEnabled(on);
+    Label2->setEnabled(on);
+    if (on) {
+        txtLeadingChar->setFocus(Qt::OtherFocusReason);
+        txtLeadingChar->selectAll();
+    }
+}
