@@ -1,6 +1,138 @@
-// Start and Stop.
+// Start and Stop: a generation run.
+//
+// A run reads the fields into a request, puts the window into its running
+// state, lets the list builder make the lines while it answers the per-line
+// questions from the live fields and handles every pending event after each
+// line, places the finished list into the pane in one assignment, and puts
+// the window back to idle on every way out. Because events are handled during
+// the run, other handlers (Stop, a nested Start, Save, Exit, Help) run inside
+// it; each run keeps its own request and list, and shares only the window and
+// StopRequested.
 #include "Unit1.h"
 
-void TForm1::btnStartClick(QObject*) {}
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 
-void TForm1::btnStopClick(QObject*) {}
+#include <cstdint>
+#include <string>
+
+#include "Application.h"
+#include "GenerationRequest.h"
+#include "ProgressBar.h"
+#include "ResultsPane.h"
+#include "Screen.h"
+#include "UrlListBuilder.h"
+
+/// Set by Stop, cleared at the start of every run, read after every line.
+/// One flag for the whole process, shared by nested runs.
+bool StopRequested = false;
+
+namespace {
+
+std::string TextOf(const QLineEdit* edit) { return edit->text().toLocal8Bit().toStdString(); }
+
+// a - b in 32-bit two's-complement arithmetic: a range wider than INT32_MAX
+// wraps to a negative number, which the progress bar then refuses.
+std::int32_t WrappingDifference(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+// The window's answers to the builder: the live state of the fields a user
+// may change during a run, and progress, event handling and Stop after each
+// line.
+class WindowHooks final : public quorvane::GenerationHooks {
+public:
+    WindowHooks(TForm1& form, std::int32_t firstNumber) : form_(form), firstNumber_(firstNumber) {}
+
+    bool PaddingOn() override { return form_.CheckBox1->isChecked(); }
+    std::string PadText() override { return TextOf(form_.txtLeadingChar); }
+    std::string Suffix() override { return TextOf(form_.txtFPart3); }
+    void AfterLine(std::int32_t number) override
+    {
+        form_.ProgressBar1->setValue(WrappingDifference(number, firstNumber_));
+        platform::Application.ProcessMessages();
+    }
+    bool ShouldStop() override { return StopRequested; }
+
+private:
+    TForm1& form_;
+    std::int32_t firstNumber_;
+};
+
+// The running state, entered step by step by Enter() and left by the
+// destructor, so it is left on every way out once its first step was taken.
+class RunningState {
+public:
+    explicit RunningState(TForm1& form) : form_(form) {}
+    RunningState(const RunningState&) = delete;
+    RunningState& operator=(const RunningState&) = delete;
+
+    void Enter(std::int32_t progressMax)
+    {
+        form_.btnStart->setEnabled(false);
+        form_.btnSave->setEnabled(false);
+        form_.btnClose->setEnabled(false);
+        form_.btnStop->show();
+        form_.btnClose->hide();
+        platform::Screen::SetCursor(platform::Screen::Cursor::HourGlass);
+        form_.ProgressBar1->show();
+        form_.ProgressBar1->setValue(0);
+        form_.ProgressBar1->SetMax(progressMax);
+    }
+
+    ~RunningState()
+    {
+        platform::Screen::SetCursor(platform::Screen::Cursor::Default);
+        form_.ProgressBar1->hide();
+        form_.btnStart->setEnabled(true);
+        form_.btnSave->setEnabled(true);
+        form_.btnClose->setEnabled(true);
+        form_.btnStop->hide();
+        form_.btnClose->show();
+    }
+
+private:
+    TForm1& form_;
+};
+
+// The pane's update bracket, closed also when the assignment fails.
+class PaneUpdate {
+public:
+    explicit PaneUpdate(platform::ResultsPane* pane) : pane_(pane) { pane_->BeginUpdate(); }
+    ~PaneUpdate() { pane_->EndUpdate(); }
+    PaneUpdate(const PaneUpdate&) = delete;
+    PaneUpdate& operator=(const PaneUpdate&) = delete;
+
+private:
+    platform::ResultsPane* pane_;
+};
+
+} // namespace
+
+void TForm1::btnStartClick(QObject*)
+{
+    StopRequested = false;
+    {
+        PaneUpdate update(RichEdit1);
+        RichEdit1->Clear();
+    }
+
+    const std::string filePrefix = TextOf(txtFPart1);
+    const std::string baseAddress = TextOf(txtURL);
+    const quorvane::GenerationRequest request =
+        quorvane::MakeRequest(baseAddress, filePrefix, TextOf(txtLeadingCharCount), TextOf(txtFPart2_Begining),
+                              TextOf(txtFPart2_Ending));
+
+    RunningState running(*this);
+    running.Enter(WrappingDifference(request.LastNumber, request.FirstNumber));
+
+    WindowHooks hooks(*this, request.FirstNumber);
+    const std::string list = quorvane::UrlListBuilder::Build(request, hooks);
+
+    PaneUpdate update(RichEdit1);
+    RichEdit1->AssignLines(list);
+}
+
+void TForm1::btnStopClick(QObject*) { StopRequested = true; }
