@@ -1,0 +1,510 @@
+// Start and Stop on the real window: the running state, what the pane holds
+// afterwards, the errors, and everything a user can do while a run handles
+// events after each line (Stop, editing, nested Start, Exit).
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "FormFixture.h"
+#include "GenerationRequest.h"
+#include "ProgressBar.h"
+#include "ResultsPane.h"
+#include "Screen.h"
+#include "UrlListBuilder.h"
+
+using testing_support::FormFixture;
+
+namespace {
+
+// What the window should show after a run: the builder's list for fixed
+// answers to the per-line questions.
+class FixedHooks final : public quorvane::GenerationHooks {
+public:
+    FixedHooks(bool padding, std::string pad, std::string suffix)
+        : padding_(padding), pad_(std::move(pad)), suffix_(std::move(suffix))
+    {
+    }
+    bool PaddingOn() override { return padding_; }
+    std::string PadText() override { return pad_; }
+    std::string Suffix() override { return suffix_; }
+    void AfterLine(std::int32_t) override {}
+    bool ShouldStop() override { return false; }
+
+private:
+    bool padding_;
+    std::string pad_;
+    std::string suffix_;
+};
+
+std::string ExpectedList(const std::string& first, const std::string& last, bool padding = false,
+                         const std::string& suffix = "_qtr.jpg")
+{
+    FixedHooks hooks(padding, "0", suffix);
+    const auto request =
+        quorvane::MakeRequest("http://www.example.com/pic/gallery1/", "img", "5", first, last);
+    return quorvane::UrlListBuilder::Build(request, hooks);
+}
+
+std::string Line(int number, const std::string& suffix = "_qtr.jpg")
+{
+    return "http://www.example.com/pic/gallery1/img" + std::to_string(number) + suffix + "\r\n";
+}
+
+// Calls `onLine(position)` after every line a run makes (from inside the
+// run's event handling) until it returns false.
+class EveryLine : public QObject {
+public:
+    EveryLine(TForm1* form, std::function<bool(int position)> onLine) : onLine_(std::move(onLine))
+    {
+        form->ProgressBar1->installEventFilter(this);
+        // A zero timer fires once per round of event handling, so once per line.
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this, form] {
+            if (!form->ProgressBar1->isVisible()) return;
+            const int position = form->ProgressBar1->value();
+            if (position == last_) return;
+            last_ = position;
+            if (!onLine_(position)) timer_.stop();
+        });
+        timer_.start();
+    }
+
+private:
+    std::function<bool(int)> onLine_;
+    QTimer timer_;
+    int last_ = -1;
+};
+
+struct RunningSnapshot {
+    bool startEnabled;
+    bool saveEnabled;
+    bool closeVisible;
+    bool stopVisible;
+    bool barVisible;
+    bool busy;
+};
+
+RunningSnapshot Snapshot(TForm1* form)
+{
+    return {form->btnStart->isEnabled(), form->btnSave->isEnabled(),  form->btnClose->isVisible(),
+            form->btnStop->isVisible(),  form->ProgressBar1->isVisible(),
+            platform::Screen::CurrentCursor() == platform::Screen::Cursor::HourGlass};
+}
+
+void VerifyIdle(TForm1* form)
+{
+    QVERIFY(form->btnStart->isEnabled());
+    QVERIFY(form->btnSave->isEnabled());
+    QVERIFY(form->btnClose->isEnabled());
+    QVERIFY(form->btnClose->isVisible());
+    QVERIFY(!form->btnStop->isVisible());
+    QVERIFY(!form->ProgressBar1->isVisible());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+} // namespace
+
+class RunTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { fixture_ = std::make_unique<FormFixture>(); }
+    void cleanup() { fixture_.reset(); }
+
+    void defaultRunShowsRunningStateThenPlacesTheList()
+    {
+        TForm1* form = fixture_->form();
+        std::vector<RunningSnapshot> seen;
+        EveryLine watch(form, [&](int) {
+            seen.push_back(Snapshot(form));
+            return false;
+        });
+        form->btnStart->click();
+
+        QCOMPARE(seen.size(), std::size_t{1});
+        const RunningSnapshot& during = seen.front();
+        QVERIFY(!during.startEnabled);
+        QVERIFY(!during.saveEnabled);
+        QVERIFY(!during.closeVisible);
+        QVERIFY(during.stopVisible);
+        QVERIFY(during.barVisible);
+        QVERIFY(during.busy);
+
+        QCOMPARE(form->RichEdit1->Text(), ExpectedList("1", "200"));
+        QCOMPARE(form->ProgressBar1->maximum(), 199);
+        QCOMPARE(form->ProgressBar1->value(), 199);
+        VerifyIdle(form);
+        QVERIFY(fixture_->errors().empty());
+    }
+
+    void enterPressesStartFromAField()
+    {
+        TForm1* form = fixture_->form();
+        QTest::keyClick(form->RichEdit1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->txtURL);
+        form->txtFPart2_Ending->setText("3");
+        QTest::keyClick(form->txtURL, Qt::Key_Return);
+        QCOMPARE(form->RichEdit1->Text(), ExpectedList("1", "3"));
+    }
+
+    void stopEndsTheRunAfterTheLineBeingMade_data()
+    {
+        QTest::addColumn<int>("stopAtPosition");
+        QTest::newRow("after the first line") << 0;
+        QTest::newRow("after several lines") << 6;
+    }
+
+    void stopEndsTheRunAfterTheLineBeingMade()
+    {
+        QFETCH(int, stopAtPosition);
+        TForm1* form = fixture_->form();
+        EveryLine watch(form, [&](int position) {
+            if (position < stopAtPosition) return true;
+            QTest::mouseClick(form->btnStop, Qt::LeftButton);
+            return false;
+        });
+        form->btnStart->click();
+
+        std::string expected;
+        for (int n = 1; n <= stopAtPosition + 1; ++n) expected += Line(n);
+        QCOMPARE(form->RichEdit1->Text(), expected);
+        VerifyIdle(form);
+    }
+
+    void escAndAltTStopARun_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("focusInPane");
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("Esc in an edit field") << "esc" << false << true;
+        QTest::newRow("Esc in the pane") << "esc" << true << false;
+        QTest::newRow("Alt+T in the pane") << "alt+t" << true << true;
+    }
+
+    void escAndAltTStopARun()
+    {
+        QFETCH(QString, keys);
+        QFETCH(bool, focusInPane);
+        QFETCH(bool, stops);
+        TForm1* form = fixture_->form();
+        // A run long enough for Alt+T, which clicks its button a moment later.
+        form->txtFPart2_Ending->setText(stops ? "1000000" : "400");
+        QWidget* target = focusInPane ? static_cast<QWidget*>(form->RichEdit1) : form->txtFPart1;
+        target->setFocus();
+        QSignalSpy stopClicked(form->btnStop, &QPushButton::clicked);
+        bool pressed = false;
+        EveryLine watch(form, [&](int position) {
+            if (position == 2 && !pressed) {
+                pressed = true;
+                if (keys == "esc")
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                else
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+            }
+            return true;
+        });
+        form->btnStart->click();
+
+        const int lines = static_cast<int>(QString::fromStdString(form->RichEdit1->Text()).count("\r\n"));
+        if (stops) {
+            QCOMPARE(stopClicked.count(), 1);
+            QVERIFY2(lines < 1000000, "the run was not stopped");
+            QVERIFY(fixture_->errors().empty());
+        } else {
+            QCOMPARE(stopClicked.count(), 0);
+            QCOMPARE(lines, 400);
+        }
+    }
+
+    void fieldsThatDoNotConvertLeaveTheWindowIdle_data()
+    {
+        QTest::addColumn<QString>("padWidth");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("first abc") << "5" << "abc" << "200" << "'abc' is not a valid integer value.";
+        QTest::newRow("pad width empty") << "" << "1" << "200" << "'' is not a valid integer value.";
+        QTest::newRow("pad width before first") << "x" << "y" << "200" << "'x' is not a valid integer value.";
+        QTest::newRow("last with a blank after") << "5" << "1" << "2 " << "'2 ' is not a valid integer value.";
+    }
+
+    void fieldsThatDoNotConvertLeaveTheWindowIdle()
+    {
+        QFETCH(QString, padWidth);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QString, shown);
+        TForm1* form = fixture_->form();
+        form->RichEdit1->setPlainText("typed before");
+        form->txtLeadingCharCount->setText(padWidth);
+        form->txtFPart2_Begining->setText(first);
+        form->txtFPart2_Ending->setText(last);
+        ShowCounter shows(form->ProgressBar1);
+
+        form->btnStart->click();
+
+        QCOMPARE(fixture_->errors(), std::vector<std::string>{shown.toStdString()});
+        QCOMPARE(form->RichEdit1->Text(), std::string());
+        QCOMPARE(shows.count, 0);
+        VerifyIdle(form);
+    }
+
+    void rangesTheBarRefusesEndBeforeAnyLine_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("last below first") << "5" << "4";
+        QTest::newRow("difference beyond 32 bits") << "-2000000000" << "2000000000";
+    }
+
+    void rangesTheBarRefusesEndBeforeAnyLine()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        TForm1* form = fixture_->form();
+        form->txtFPart2_Begining->setText(first);
+        form->txtFPart2_Ending->setText(last);
+
+        form->btnStart->click();
+
+        QCOMPARE(fixture_->errors(), std::vector<std::string>{"TProgressBar property out of range."});
+        QCOMPARE(form->RichEdit1->Text(), std::string());
+        QCOMPARE(form->ProgressBar1->maximum(), 100);
+        VerifyIdle(form);
+    }
+
+    void firstEqualToLastMakesOneLine()
+    {
+        TForm1* form = fixture_->form();
+        form->txtFPart2_Begining->setText("7");
+        form->txtFPart2_Ending->setText("7");
+        form->btnStart->click();
+        QCOMPARE(form->RichEdit1->Text(), Line(7));
+        QCOMPARE(form->ProgressBar1->minimum(), 0);
+        QCOMPARE(form->ProgressBar1->maximum(), 0);
+    }
+
+    void suffixAndSwitchChangedDuringARunReachOnlyLaterLines()
+    {
+        TForm1* form = fixture_->form();
+        form->txtFPart2_Ending->setText("6");
+        EveryLine watch(form, [&](int position) {
+            if (position == 1) QTest::keyClicks(form->txtFPart3, "x");    // after line 2
+            if (position == 3) QTest::mouseClick(form->CheckBox1, Qt::LeftButton, {}, QPoint(5, 8));
+            return position < 3;
+        });
+        form->btnStart->click();
+
+        const std::string expected = Line(1) + Line(2) + Line(3, "_qtr.jpgx") + Line(4, "_qtr.jpgx") +
+                                     "http://www.example.com/pic/gallery1/img000005_qtr.jpgx\r\n"
+                                     "http://www.example.com/pic/gallery1/img000006_qtr.jpgx\r\n";
+        QCOMPARE(form->RichEdit1->Text(), expected);
+        // The switch ran its rule as usual: the pad fields are enabled now.
+        QVERIFY(form->txtLeadingChar->isEnabled());
+    }
+
+    void fieldsReadOnceAtTheStartDoNotChangeARun()
+    {
+        TForm1* form = fixture_->form();
+        form->txtFPart2_Ending->setText("4");
+        EveryLine watch(form, [&](int position) {
+            if (position != 0) return false;
+            form->txtURL->setText("changed/");
+            form->txtFPart1->setText("other");
+            form->txtFPart2_Ending->setText("9");
+            form->txtLeadingCharCount->setText("zz");
+            return false;
+        });
+        form->btnStart->click();
+        QCOMPARE(form->RichEdit1->Text(), ExpectedList("1", "4"));
+        QVERIFY(fixture_->errors().empty());
+    }
+
+    void nestedStartRunsToItsEndThenTheOuterRunGoesOn()
+    {
+        TForm1* form = fixture_->form();
+        form->txtFPart2_Ending->setText("10");
+        std::string paneAfterNested;
+        bool idleAfterNested = false;
+        bool nested = false;
+        EveryLine watch(form, [&](int position) {
+            if (position == 4 && !nested) {
+                nested = true;
+                form->txtFPart2_Begining->setText("100");
+                form->txtFPart2_Ending->setText("102");
+                form->Start1->trigger();
+                paneAfterNested = form->RichEdit1->Text();
+                idleAfterNested = form->btnStart->isEnabled() && !form->btnStop->isVisible() &&
+                                  !form->ProgressBar1->isVisible() && QApplication::overrideCursor() == nullptr;
+            }
+            return true;
+        });
+        form->btnStart->click();
+
+        QCOMPARE(paneAfterNested, Line(100) + Line(101) + Line(102));
+        QVERIFY(idleAfterNested);
+        QCOMPARE(form->RichEdit1->Text(), ExpectedList("1", "10"));
+        VerifyIdle(form);
+    }
+
+    void stopDuringANestedRunEndsBothRuns()
+    {
+        TForm1* form = fixture_->form();
+        form->txtFPart2_Ending->setText("50");
+        bool nested = false;
+        EveryLine watch(form, [&](int position) {
+            if (position == 2 && !nested) {
+                nested = true;
+                form->txtFPart2_Begining->setText("1000");
+                form->txtFPart2_Ending->setText("1100");
+                QTimer::singleShot(0, form, [form] { QTest::mouseClick(form->btnStop, Qt::LeftButton); });
+                form->Start1->trigger();
+            }
+            return true;
+        });
+        form->btnStart->click();
+
+        // The outer run ends right after the line during which the nested
+        // run was started.
+        QCOMPARE(form->RichEdit1->Text(), Line(1) + Line(2) + Line(3));
+        VerifyIdle(form);
+    }
+
+    void nestedRunWithABadFieldLeavesTheOuterRunRunning()
+    {
+        TForm1* form = fixture_->form();
+        form->txtFPart2_Ending->setText("8");
+        bool stillRunning = false;
+        bool nested = false;
+        EveryLine watch(form, [&](int position) {
+            if (position == 2 && !nested) {
+                nested = true;
+                form->txtFPart2_Begining->setText("abc");
+                form->Start1->trigger();
+                stillRunning = !form->btnStart->isEnabled() && form->btnStop->isVisible() &&
+                               form->ProgressBar1->isVisible() && QApplication::overrideCursor() != nullptr;
+            }
+            return true;
+        });
+        form->btnStart->click();
+
+        QVERIFY(stillRunning);
+        QCOMPARE(fixture_->errors(), std::vector<std::string>{"'abc' is not a valid integer value."});
+        QCOMPARE(form->RichEdit1->Text(), ExpectedList("1", "8"));
+        VerifyIdle(form);
+    }
+
+    void exitDuringARunClosesTheWindowOnlyAfterTheListIsPlaced()
+    {
+        TForm1* form = fixture_->form();
+        form->txtFPart2_Ending->setText("20");
+        bool visibleAfterExit = false;
+        EveryLine watch(form, [&](int position) {
+            if (position == 3) {
+                form->Exit1->trigger();
+                visibleAfterExit = form->isVisible();
+            }
+            return true;
+        });
+        HideWatcher hidden(form);
+
+        form->btnStart->click();
+
+        QVERIFY(visibleAfterExit);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(hidden.paneWhenHidden, ExpectedList("1", "20"));
+        QVERIFY(hidden.idleWhenHidden);
+    }
+
+    void closeBoxDuringARunWaitsForTheRun()
+    {
+        TForm1* form = fixture_->form();
+        form->txtFPart2_Ending->setText("20");
+        bool visibleAfterClose = false;
+        EveryLine watch(form, [&](int position) {
+            if (position == 3) {
+                form->close();
+                visibleAfterClose = form->isVisible();
+            }
+            return true;
+        });
+        form->btnStart->click();
+
+        QVERIFY(visibleAfterClose);
+        QCOMPARE(form->RichEdit1->Text(), ExpectedList("1", "20"));
+        QVERIFY(!form->isVisible());
+    }
+
+    void typingInThePaneDuringARunIsReplacedByTheList()
+    {
+        TForm1* form = fixture_->form();
+        form->txtFPart2_Ending->setText("5");
+        std::string paneWhileRunning;
+        EveryLine watch(form, [&](int position) {
+            if (position == 1) {
+                QTest::keyClicks(form->RichEdit1, "typed");
+                paneWhileRunning = form->RichEdit1->Text();
+            }
+            return position < 1;
+        });
+        form->btnStart->click();
+        QCOMPARE(paneWhileRunning, std::string("typed"));
+        QCOMPARE(form->RichEdit1->Text(), ExpectedList("1", "5"));
+    }
+
+    void aListBeyondThePaneCapacityIsCutWithAnError()
+    {
+        TForm1* form = fixture_->form();
+        form->txtFPart2_Ending->setText("2000");
+        form->btnStart->click();
+
+        QCOMPARE(fixture_->errors(), std::vector<std::string>{"RichEdit line insertion error."});
+        const std::string pane = form->RichEdit1->Text();
+        const std::string full = ExpectedList("1", "2000");
+        QVERIFY(pane.size() <= 65536);
+        QVERIFY(pane.size() > 60000);
+        QCOMPARE(full.compare(0, pane.rfind("\r\n") + 2, pane, 0, pane.rfind("\r\n") + 2), 0);
+        QVERIFY(form->RichEdit1->updatesEnabled());
+        VerifyIdle(form);
+    }
+
+private:
+    // Records the pane and the window's state when the window goes away.
+    struct HideWatcher : QObject {
+        explicit HideWatcher(TForm1* form) : form(form) { form->installEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Hide) {
+                paneWhenHidden = form->RichEdit1->Text();
+                idleWhenHidden = form->btnStart->isEnabled() && !form->ProgressBar1->isVisible();
+            }
+            return false;
+        }
+        TForm1* form;
+        std::string paneWhenHidden;
+        bool idleWhenHidden = false;
+    };
+
+    struct ShowCounter : QObject {
+        explicit ShowCounter(QWidget* widget) { widget->installEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show) ++count;
+            return false;
+        }
+        int count = 0;
+    };
+
+    std::unique_ptr<FormFixture> fixture_;
+};
+
+QTEST_MAIN(RunTest)
+#include "RunTest.moc"
