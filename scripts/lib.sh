@@ -13,6 +13,8 @@ QUORVANE_BUILD_PACKAGES=(
 QUORVANE_TEST_PACKAGES=(
     libgtest-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick
+    clang libclang-rt-14-dev
+    dpkg-dev
 )
 
 # Installs the given Debian packages that are not installed yet; says nothing
