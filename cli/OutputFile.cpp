@@ -61,18 +61,38 @@ void FdWriter::WriteAll(const char* data, std::size_t size)
 
 ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path))
 {
-    const std::size_t slash = path_.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-    tempPath_ = dir + "." + base + ".XXXXXX";
-
     struct stat existing {};
     const bool exists = stat(path_.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
         throw OutputError("cannot create " + path_ + ": " + ErrnoText(EISDIR));
+
+    struct stat entry {};
+    const bool dangling = !exists && lstat(path_.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
+    if ((exists && !S_ISREG(existing.st_mode)) || dangling) {
+        // A device, a pipe or a link to nowhere: nothing there can be kept
+        // whole, so write through it in place instead of renaming over it.
+        fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0) throw OutputError("cannot create " + path_ + ": " + ErrnoText(errno));
+        return;
+    }
+
     // Refuse up front what the rename would otherwise silently get past.
     if (exists && access(path_.c_str(), W_OK) != 0)
         throw OutputError("cannot create " + path_ + ": " + ErrnoText(errno));
+
+    // Through a symbolic link, replace the file it points to, not the link.
+    std::string target = path_;
+    if (exists) {
+        if (char* real = realpath(path_.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    const std::size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    targetPath_ = target;
+    tempPath_ = dir + "." + base + ".XXXXXX";
 
     fd_ = mkstemp(tempPath_.data());
     if (fd_ < 0) throw OutputError("cannot create " + path_ + ": " + ErrnoText(errno));
@@ -96,7 +116,8 @@ void ReplacingFile::Commit()
     const int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0) throw OutputError("cannot write " + path_ + ": " + ErrnoText(errno));
-    if (rename(tempPath_.c_str(), path_.c_str()) != 0)
+    if (tempPath_.empty()) return; // written in place
+    if (rename(tempPath_.c_str(), targetPath_.c_str()) != 0)
         throw OutputError("cannot create " + path_ + ": " + ErrnoText(errno));
     tempPath_.clear();
     SetPendingTemp({});

@@ -57,7 +57,9 @@ private:
 /// A new file written beside `path` under a temporary name and moved over
 /// `path` by Commit(). Until then `path` is untouched; if Commit() is never
 /// reached, the destructor removes the temporary file. An existing file's
-/// permissions are kept; a new file gets 0666 less the umask.
+/// permissions are kept; a new file gets 0666 less the umask. Through a
+/// symbolic link the file it points to is replaced and the link stays; a
+/// device or a pipe is written in place.
 class ReplacingFile {
 public:
     explicit ReplacingFile(std::string path);
@@ -72,6 +74,7 @@ public:
 
 private:
     std::string path_;
+    std::string targetPath_;
     std::string tempPath_;
     int fd_ = -1;
 };

@@ -94,13 +94,9 @@ int Run(int argc, char** argv)
     if (!args.unmatched().empty())
         return Fail(kExitUsage, "unexpected argument '" + args.unmatched().front() +
                                     "'\nTry 'quorvane-list --help'.");
-    if (args.count("help")) {
-        std::cout << options.help();
-        return 0;
-    }
-    if (args.count("version")) {
-        std::cout << "quorvane-list 1.0\n";
-        return 0;
+    if (args.count("help") || args.count("version")) {
+        std::cout << (args.count("help") ? options.help() : std::string("quorvane-list 1.0\n")) << std::flush;
+        return std::cout ? 0 : Fail(kExitFailure, "cannot write standard output");
     }
 
     quorvane::GenerationRequest request;
