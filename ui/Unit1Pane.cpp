@@ -2,13 +2,22 @@
 #include "Unit1.h"
 
 #include "Application.h"
+#include "ResultsPane.h"
+#include "SaveDialog.h"
 
-void TForm1::Copy1Click(QObject*) {}
+void TForm1::Copy1Click(QObject*) { RichEdit1->CopyToClipboard(); }
 
-void TForm1::SelectAll1Click(QObject*) {}
+void TForm1::SelectAll1Click(QObject*) { RichEdit1->SelectAll(); }
 
-void TForm1::Clear1Click(QObject*) {}
+void TForm1::Clear1Click(QObject*) { RichEdit1->Clear(); }
 
-void TForm1::btnSaveClick(QObject*) {}
+void TForm1::btnSaveClick(QObject*)
+{
+    if (!SaveDialog1->Execute()) return;
+    // The window under the dialog is repainted (and whatever else waits is
+    // handled) before the file is written.
+    platform::Application.ProcessMessages();
+    RichEdit1->SaveToFile(SaveDialog1->FileName());
+}
 
 void TForm1::btnCloseClick(QObject*) { platform::Application.CloseMainForm(); }
