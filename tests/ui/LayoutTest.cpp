@@ -1,0 +1,422 @@
+// The main window as it is first shown: texts, states, geometry, stacking,
+// hints, font and menus; and what resizing the window does to the layout.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+#include "Bevel.h"
+#include "FormFixture.h"
+#include "Form.h"
+#include "ProgressBar.h"
+#include "ResultsPane.h"
+
+namespace {
+
+using ControlOf = std::function<QWidget*(TForm1*)>;
+
+#define CONTROL(name) ControlOf([](TForm1* form) -> QWidget* { return form->name; })
+
+// Every control on the panel, by its name in the window class.
+const std::vector<std::pair<const char*, ControlOf>>& PanelControls()
+{
+    static const std::vector<std::pair<const char*, ControlOf>> controls = {
+        {"Label3", CONTROL(Label3)},
+        {"txtURL", CONTROL(txtURL)},
+        {"Label1", CONTROL(Label1)},
+        {"txtFPart1", CONTROL(txtFPart1)},
+        {"txtFPart2_Begining", CONTROL(txtFPart2_Begining)},
+        {"txtFPart3", CONTROL(txtFPart3)},
+        {"txtFPart2_Ending", CONTROL(txtFPart2_Ending)},
+        {"CheckBox1", CONTROL(CheckBox1)},
+        {"txtLeadingChar", CONTROL(txtLeadingChar)},
+        {"Label2", CONTROL(Label2)},
+        {"txtLeadingCharCount", CONTROL(txtLeadingCharCount)},
+        {"Bevel1", CONTROL(Bevel1)},
+        {"btnStart", CONTROL(btnStart)},
+        {"btnSave", CONTROL(btnSave)},
+        {"btnClose", CONTROL(btnClose)},
+        {"ProgressBar1", CONTROL(ProgressBar1)},
+        {"btnStop", CONTROL(btnStop)},
+    };
+    return controls;
+}
+
+QWidget* ControlNamed(TForm1* form, const QString& name)
+{
+    for (const auto& [controlName, control] : PanelControls()) {
+        if (name == QLatin1String(controlName)) return control(form);
+    }
+    return nullptr;
+}
+
+QString NameOf(TForm1* form, const QObject* widget)
+{
+    for (const auto& [controlName, control] : PanelControls()) {
+        if (control(form) == widget) return QLatin1String(controlName);
+    }
+    return QStringLiteral("(unnamed %1)").arg(QLatin1String(widget->metaObject()->className()));
+}
+
+QString CaptionOf(const QWidget* control)
+{
+    if (auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text();
+    if (auto* label = qobject_cast<const QLabel*>(control)) return label->text();
+    return {};
+}
+
+} // namespace
+
+class LayoutTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing_support::FormFixture> fixture_;
+    TForm1* form() const { return fixture_->form(); }
+
+private slots:
+    void init() { fixture_ = std::make_unique<testing_support::FormFixture>(); }
+    void cleanup() { fixture_.reset(); }
+
+    void windowCaptionAndTitle()
+    {
+        QCOMPARE(form()->windowTitle(), QStringLiteral("Quorvane"));
+        QVERIFY(form()->isVisible());
+        QCOMPARE(QApplication::activeWindow(), form());
+    }
+
+    void initialTextsAndStates_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("visible");
+
+        QTest::newRow("Label3") << "Label3" << "主网址:" << true << true;
+        QTest::newRow("txtURL") << "txtURL" << "http://www.example.com/pic/gallery1/" << true << true;
+        QTest::newRow("Label1") << "Label1" << "文件名模板:" << true << true;
+        QTest::newRow("txtFPart1") << "txtFPart1" << "img" << true << true;
+        QTest::newRow("txtFPart2_Begining") << "txtFPart2_Begining" << "1" << true << true;
+        QTest::newRow("txtFPart3") << "txtFPart3" << "_qtr.jpg" << true << true;
+        QTest::newRow("txtFPart2_Ending") << "txtFPart2_Ending" << "200" << true << true;
+        QTest::newRow("CheckBox1") << "CheckBox1" << "主字符:" << true << true;
+        QTest::newRow("txtLeadingChar") << "txtLeadingChar" << "0" << false << true;
+        QTest::newRow("Label2") << "Label2" << "位数:" << false << true;
+        QTest::newRow("txtLeadingCharCount") << "txtLeadingCharCount" << "5" << false << true;
+        QTest::newRow("Bevel1") << "Bevel1" << "" << true << true;
+        QTest::newRow("btnStart") << "btnStart" << "开始(&S)" << true << true;
+        QTest::newRow("btnSave") << "btnSave" << "保存(&V)" << true << true;
+        QTest::newRow("btnClose") << "btnClose" << "关闭(&C)" << true << true;
+        QTest::newRow("ProgressBar1") << "ProgressBar1" << "" << true << false;
+        QTest::newRow("btnStop") << "btnStop" << "停止(&T)" << true << false;
+    }
+
+    void initialTextsAndStates()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(bool, enabled);
+        QFETCH(bool, visible);
+
+        QWidget* control = ControlNamed(form(), name);
+        QVERIFY(control != nullptr);
+        QCOMPARE(control->parentWidget(), form()->Panel1);
+        QCOMPARE(CaptionOf(control), caption);
+        QCOMPARE(control->isEnabled(), enabled);
+        QCOMPARE(control->isVisible(), visible);
+    }
+
+    void initialSwitchPaneAndProgress()
+    {
+        QVERIFY(!form()->CheckBox1->isChecked());
+        QVERIFY(!form()->CheckBox1->isTristate());
+        QCOMPARE(form()->CheckBox1->layoutDirection(), Qt::LeftToRight); // box left of the caption
+
+        QCOMPARE(form()->ProgressBar1->minimum(), 0);
+        QCOMPARE(form()->ProgressBar1->maximum(), 100);
+        QCOMPARE(form()->ProgressBar1->value(), 0);
+        QCOMPARE(form()->ProgressBar1->focusPolicy(), Qt::NoFocus);
+
+        QVERIFY(form()->RichEdit1->toPlainText().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), form()->RichEdit1);
+        QVERIFY(!form()->RichEdit1->isReadOnly());
+        QCOMPARE(form()->RichEdit1->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        QCOMPARE(form()->RichEdit1->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+
+        QCOMPARE(form()->Panel1->focusPolicy(), Qt::NoFocus);
+        QVERIFY(form()->btnStart->isDefault());
+        QVERIFY(!form()->btnSave->isDefault());
+        QVERIFY(!form()->btnClose->isDefault());
+    }
+
+    void controlGeometry_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+
+        QTest::newRow("Label3") << "Label3" << QRect(17, 19, 51, 13);
+        QTest::newRow("txtURL") << "txtURL" << QRect(120, 13, 377, 21);
+        QTest::newRow("Label1") << "Label1" << QRect(16, 40, 94, 13);
+        QTest::newRow("txtFPart1") << "txtFPart1" << QRect(120, 40, 121, 21);
+        QTest::newRow("txtFPart2_Begining") << "txtFPart2_Begining" << QRect(248, 40, 121, 21);
+        QTest::newRow("txtFPart3") << "txtFPart3" << QRect(376, 40, 121, 21);
+        QTest::newRow("txtFPart2_Ending") << "txtFPart2_Ending" << QRect(248, 64, 121, 21);
+        QTest::newRow("CheckBox1") << "CheckBox1" << QRect(270, 104, 89, 17);
+        QTest::newRow("txtLeadingChar") << "txtLeadingChar" << QRect(336, 104, 33, 21);
+        QTest::newRow("Label2") << "Label2" << QRect(301, 128, 31, 13);
+        QTest::newRow("txtLeadingCharCount") << "txtLeadingCharCount" << QRect(336, 128, 33, 21);
+        QTest::newRow("Bevel1") << "Bevel1" << QRect(504, 8, 9, 169);
+        QTest::newRow("btnStart") << "btnStart" << QRect(544, 16, 75, 25);
+        QTest::newRow("btnSave") << "btnSave" << QRect(544, 48, 75, 25);
+        QTest::newRow("btnClose") << "btnClose" << QRect(544, 96, 75, 25);
+        QTest::newRow("ProgressBar1") << "ProgressBar1" << QRect(528, 136, 105, 16);
+        QTest::newRow("btnStop") << "btnStop" << QRect(544, 96, 75, 25);
+    }
+
+    void controlGeometry()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QWidget* control = ControlNamed(form(), name);
+        QVERIFY(control != nullptr);
+        QCOMPARE(control->geometry(), geometry);
+    }
+
+    void clientAreaPanelAndPane()
+    {
+        QWidget* client = form()->centralWidget();
+        QCOMPARE(client->size(), QSize(643, 386));
+        // The client area lies directly under the menu bar.
+        QCOMPARE(client->y(), form()->MainMenu1->geometry().bottom() + 1);
+        QCOMPARE(form()->MainMenu1->width(), 643);
+
+        QCOMPARE(form()->Panel1->geometry(), QRect(0, 0, 643, 185));
+        QCOMPARE(form()->RichEdit1->geometry(), QRect(0, 185, 643, 201));
+        QCOMPARE(form()->Panel1->frameShape(), QFrame::Box);
+        QCOMPARE(form()->Panel1->frameShadow(), QFrame::Sunken);
+        QCOMPARE(form()->Panel1->frameWidth(), 2); // two 1-pixel bevels: an etched line
+    }
+
+    void resizingKeepsThePanelAndGrowsThePane_data()
+    {
+        QTest::addColumn<QSize>("extra");
+        QTest::newRow("wider") << QSize(200, 0);
+        QTest::newRow("taller") << QSize(0, 150);
+        QTest::newRow("both") << QSize(300, 250);
+        QTest::newRow("shorter") << QSize(0, -100);
+    }
+
+    void resizingKeepsThePanelAndGrowsThePane()
+    {
+        QFETCH(QSize, extra);
+        QHash<QString, QRect> before;
+        for (const auto& [name, control] : PanelControls()) before.insert(QLatin1String(name), control(form())->geometry());
+
+        form()->resize(form()->size() + extra);
+        QTRY_COMPARE(form()->centralWidget()->size(), QSize(643, 386) + extra);
+
+        QCOMPARE(form()->Panel1->geometry(), QRect(0, 0, 643 + extra.width(), 185));
+        QCOMPARE(form()->RichEdit1->geometry(), QRect(0, 185, 643 + extra.width(), 201 + extra.height()));
+        for (const auto& [name, control] : PanelControls())
+            QCOMPARE(control(form())->geometry(), before.value(QLatin1String(name)));
+    }
+
+    void lengthLimits_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("limit"); // 0: no limit of the window's own
+
+        QTest::newRow("txtLeadingChar") << "txtLeadingChar" << 1;
+        QTest::newRow("txtLeadingCharCount") << "txtLeadingCharCount" << 2;
+        QTest::newRow("txtURL") << "txtURL" << 0;
+        QTest::newRow("txtFPart1") << "txtFPart1" << 0;
+        QTest::newRow("txtFPart2_Begining") << "txtFPart2_Begining" << 0;
+        QTest::newRow("txtFPart3") << "txtFPart3" << 0;
+        QTest::newRow("txtFPart2_Ending") << "txtFPart2_Ending" << 0;
+    }
+
+    void lengthLimits()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, limit);
+        auto* edit = qobject_cast<QLineEdit*>(ControlNamed(form(), name));
+        QVERIFY(edit != nullptr);
+        edit->setEnabled(true);
+
+        // Typed by the user, not set by the program.
+        edit->setFocus();
+        edit->selectAll();
+        const QString typed(300, QLatin1Char('7'));
+        QTest::keyClicks(edit, typed);
+        if (limit == 0) {
+            QCOMPARE(edit->text(), typed);
+            edit->setText(QString(5000, QLatin1Char('x')));
+            QCOMPARE(edit->text().size(), 5000);
+        } else {
+            QCOMPARE(edit->maxLength(), limit);
+            QCOMPARE(edit->text(), QString(limit, QLatin1Char('7')));
+        }
+    }
+
+    void stackingOrderOnThePanel()
+    {
+        // Qt draws a parent's children in the order of children(): later above earlier.
+        QStringList stacking;
+        for (QObject* child : form()->Panel1->children()) {
+            if (child->isWidgetType()) stacking << NameOf(form(), child);
+        }
+        // Labels and the bevel first (beneath everything), then the rest in this order.
+        const QStringList beneath = stacking.mid(0, 4);
+        QCOMPARE(QSet<QString>(beneath.begin(), beneath.end()),
+                 (QSet<QString>{QStringLiteral("Label1"), QStringLiteral("Label2"), QStringLiteral("Label3"),
+                                QStringLiteral("Bevel1")}));
+        const QStringList above = stacking.mid(4);
+        QCOMPARE(above, (QStringList{"txtFPart1", "txtFPart2_Begining", "txtFPart3", "txtFPart2_Ending", "CheckBox1",
+                                     "txtLeadingChar", "txtLeadingCharCount", "txtURL", "btnStart", "btnSave",
+                                     "btnClose", "ProgressBar1", "btnStop"}));
+    }
+
+    void aClickOnTheRightOfTheCheckBoxLandsInThePadField()
+    {
+        // The pad field covers x 336..358 of the check box's rectangle.
+        QCOMPARE(form()->Panel1->childAt(340, 110), form()->txtLeadingChar);
+        QCOMPARE(form()->Panel1->childAt(280, 110), form()->CheckBox1);
+        QCOMPARE(form()->Panel1->childAt(560, 100), form()->btnClose);
+    }
+
+    void onlyTheNumberFieldsHaveHints()
+    {
+        QCOMPARE(form()->txtFPart2_Begining->toolTip(), QStringLiteral("起始值"));
+        QCOMPARE(form()->txtFPart2_Ending->toolTip(), QStringLiteral("结束值"));
+        const auto widgets = form()->findChildren<QWidget*>();
+        for (QWidget* widget : widgets) {
+            if (widget == form()->txtFPart2_Begining || widget == form()->txtFPart2_Ending) continue;
+            QVERIFY2(widget->toolTip().isEmpty(), qPrintable(NameOf(form(), widget)));
+        }
+        QVERIFY(form()->toolTip().isEmpty());
+    }
+
+    void windowFont()
+    {
+        QCOMPARE(form()->font().family(), QStringLiteral("MingLiu"));
+        QCOMPARE(form()->font().pixelSize(), 12);
+        QVERIFY(!form()->font().bold());
+        QVERIFY(!form()->font().italic());
+        // Every control uses the window's font.
+        for (const auto& [name, control] : PanelControls()) {
+            QCOMPARE(control(form())->font(), form()->font());
+        }
+        QCOMPARE(form()->RichEdit1->font(), form()->font());
+        // Where MingLiu is missing, a face with Chinese glyphs stands in.
+        const QFontMetrics metrics(form()->font());
+        QVERIFY(metrics.inFont(QChar(0x4E3B))); // 主
+    }
+
+    void menuBarEntries()
+    {
+        const QList<QAction*> top = form()->MainMenu1->actions();
+        QCOMPARE(top.size(), 2);
+        QCOMPARE(top[0]->text(), QStringLiteral("文件(&F)"));
+        QCOMPARE(top[0]->menu(), form()->File1);
+        QCOMPARE(top[1]->text(), QStringLiteral("帮助(&H)"));
+        QCOMPARE(top[1]->menu(), form()->Help1);
+        QCOMPARE(form()->menuBar(), form()->MainMenu1);
+    }
+
+    void menuEntries_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QStringList>("captions"); // "-" is a separator
+        QTest::addColumn<QStringList>("shortcuts");
+
+        QTest::newRow("File") << "File1" << QStringList{"开始(&S)", "保存(&S)", "-", "退出(&X)"}
+                              << QStringList{"", "", "", ""};
+        QTest::newRow("Help") << "Help1" << QStringList{"指南", "-", "汉化:Orvik", "主页", "关于"}
+                              << QStringList{"", "", "", "", ""};
+        QTest::newRow("pop-up") << "PopupMenu1" << QStringList{"复制(&C)", "全选(&A)", "-", "清除(&L)"}
+                                << QStringList{"Ctrl+C", "Ctrl+A", "", ""};
+    }
+
+    void menuEntries()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QStringList, captions);
+        QFETCH(QStringList, shortcuts);
+
+        QMenu* entries = menu == "File1" ? form()->File1 : menu == "Help1" ? form()->Help1 : form()->PopupMenu1;
+        const QList<QAction*> actions = entries->actions();
+        QCOMPARE(actions.size(), captions.size());
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            QAction* action = actions[i];
+            QCOMPARE(action->isSeparator() ? QStringLiteral("-") : action->text(), captions[i]);
+            QCOMPARE(action->shortcut().toString(QKeySequence::NativeText), shortcuts[i]);
+            QVERIFY(action->isEnabled());
+            QVERIFY(action->isVisible());
+            if (!shortcuts[i].isEmpty()) {
+                QVERIFY(action->isShortcutVisibleInContextMenu());
+                QCOMPARE(action->shortcutContext(), Qt::WidgetShortcut);
+            }
+        }
+    }
+
+    void menuMembersAreTheEntries()
+    {
+        const QList<QAction*> file = form()->File1->actions();
+        QCOMPARE(file, (QList<QAction*>{form()->Start1, form()->Save1, form()->N2, form()->Exit1}));
+        const QList<QAction*> help = form()->Help1->actions();
+        QCOMPARE(help, (QList<QAction*>{form()->Manual1, form()->N3, form()->Kelvash1, form()->HomePage1,
+                                        form()->About1}));
+        const QList<QAction*> popup = form()->PopupMenu1->actions();
+        QCOMPARE(popup, (QList<QAction*>{form()->Copy1, form()->SelectAll1, form()->N1, form()->Clear1}));
+        // The pane's context menu offers the same entries.
+        QCOMPARE(form()->RichEdit1->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QCOMPARE(form()->RichEdit1->actions(), popup);
+    }
+
+    void centredPosition_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+
+        QTest::newRow("1024x768") << QSize(1024, 768) << 186 << 168;
+        QTest::newRow("1280x1024") << QSize(1280, 1024) << 314 << 296;
+        QTest::newRow("odd difference rounds down") << QSize(1024, 767) << 186 << 167;
+        QTest::newRow("exact fit") << QSize(651, 432) << 0 << 0;
+        QTest::newRow("narrower than the window") << QSize(640, 768) << 0 << 168;
+        QTest::newRow("lower than the window") << QSize(1024, 400) << 186 << 0;
+        QTest::newRow("smaller both ways") << QSize(320, 240) << 0 << 0;
+        QTest::newRow("one short of the window") << QSize(650, 431) << 0 << 0;
+    }
+
+    void centredPosition()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(int, x);
+        QFETCH(int, y);
+        const platform::Point at = platform::CentredPosition(screen, QSize(651, 432));
+        QCOMPARE(at.x, x);
+        QCOMPARE(at.y, y);
+    }
+
+    void windowIsCentredOnItsScreen()
+    {
+        const QSize screen = form()->screen()->size();
+        const platform::Point at = platform::CentredPosition(screen, QSize(651, 432));
+        QCOMPARE(form()->pos(), QPoint(at.x, at.y));
+    }
+};
+
+QTEST_MAIN(LayoutTest)
+#include "LayoutTest.moc"
