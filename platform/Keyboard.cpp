@@ -47,16 +47,23 @@ bool WindowKeyboard::HandleKey(QKeyEvent* key)
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (held != Qt::NoModifier || keepers_.contains(focus)) return false;
-        Press(CurrentDefault());
-        return true;
     case Qt::Key_Escape:
-        if (held != Qt::NoModifier || keepers_.contains(focus)) return false;
-        Press(cancelButton_);
+        if (keepers_.contains(focus)) return false;
+        // With a modifier held the key presses nothing; it is kept from the
+        // focused widget too, since a default push button clicks itself on
+        // Enter whatever the modifiers.
+        if (held == Qt::NoModifier) Press(key->key() == Qt::Key_Escape ? cancelButton_ : CurrentDefault());
         return true;
     default:
         break;
     }
+
+    // Alt with a character that no accelerator took (a hidden or disabled
+    // button's letter, or none at all) is no typing: Qt's edit fields would
+    // insert the character.
+    if ((held & Qt::AltModifier) && !(held & Qt::ControlModifier) && !key->text().isEmpty() &&
+        key->text().front().isPrint())
+        return true;
 
     // The accelerator letter alone, on controls that take no typed text.
     if (qobject_cast<QAbstractButton*>(focus) == nullptr) return false;

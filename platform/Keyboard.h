@@ -6,6 +6,7 @@
 //   press is hidden or disabled.
 // - With the focus on a push button or a check box, a button's accelerator
 //   letter alone presses that button, as Alt+letter does from anywhere.
+// - Alt with a letter that presses nothing types nothing either.
 // - The default-button frame follows the focused push button.
 #pragma once
 

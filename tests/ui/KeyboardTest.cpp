@@ -1,0 +1,621 @@
+// The window's keyboard: tab order, Enter and Esc, accelerator letters with
+// and without Alt, and the padding switch driven by mouse and Space.
+//
+// Keys go to the widget that has the focus, as a real key press would. The
+// buttons' handlers are unplugged where a test is about which button a key
+// presses, so that it watches the button's clicked signal and nothing else.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "FormFixture.h"
+#include "ResultsPane.h"
+
+namespace {
+
+using ControlOf = std::function<QWidget*(TForm1*)>;
+
+#define CONTROL(name) {#name, [](TForm1* form) -> QWidget* { return form->name; }}
+
+const std::map<QString, ControlOf>& Controls()
+{
+    static const std::map<QString, ControlOf> controls = {
+        CONTROL(RichEdit1),          CONTROL(txtURL),           CONTROL(txtFPart1),
+        CONTROL(txtFPart2_Begining), CONTROL(txtFPart3),        CONTROL(txtFPart2_Ending),
+        CONTROL(CheckBox1),          CONTROL(txtLeadingChar),   CONTROL(txtLeadingCharCount),
+        CONTROL(btnStart),           CONTROL(btnSave),          CONTROL(btnClose),
+        CONTROL(btnStop),
+    };
+    return controls;
+}
+
+QWidget* ControlNamed(TForm1* form, const QString& name)
+{
+    const auto found = Controls().find(name);
+    return found == Controls().end() ? nullptr : found->second(form);
+}
+
+QString NameOf(TForm1* form, const QWidget* widget)
+{
+    if (widget == nullptr) return QStringLiteral("(none)");
+    for (const auto& [name, control] : Controls()) {
+        if (control(form) == widget) return name;
+    }
+    return QStringLiteral("(unnamed %1)").arg(QLatin1String(widget->metaObject()->className()));
+}
+
+// The widget a key goes to: the focused one, else the active window.
+QWidget* KeyTarget()
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr ? focus : QApplication::activeWindow();
+}
+
+void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(KeyTarget(), key, modifiers);
+}
+
+} // namespace
+
+class KeyboardTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing_support::FormFixture> fixture_;
+    TForm1* form() const { return fixture_->form(); }
+    QString focusName() const { return NameOf(form(), QApplication::focusWidget()); }
+
+    QPushButton* button(const QString& name) const { return qobject_cast<QPushButton*>(ControlNamed(form(), name)); }
+
+    // Leaves the button's clicked signal to the test alone.
+    void unplug(QPushButton* target) { QObject::disconnect(target, nullptr, form(), nullptr); }
+    void unplugAllButtons()
+    {
+        for (QPushButton* target : {form()->btnStart, form()->btnSave, form()->btnClose, form()->btnStop})
+            unplug(target);
+    }
+
+    // The buttons as a run shows them: Stop in Close's place, Start and Save
+    // disabled. Only the look; no run is going on.
+    void showRunningButtons()
+    {
+        form()->btnStart->setEnabled(false);
+        form()->btnSave->setEnabled(false);
+        form()->btnClose->setEnabled(false);
+        form()->btnClose->hide();
+        form()->btnStop->show();
+    }
+
+    void focus(const QString& name)
+    {
+        QWidget* target = ControlNamed(form(), name);
+        QVERIFY2(target != nullptr, qPrintable(name));
+        target->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(focusName(), name);
+    }
+
+    // Spies on the four buttons' clicked signals.
+    struct Clicks {
+        std::map<QString, std::unique_ptr<QSignalSpy>> spies;
+
+        explicit Clicks(TForm1* form)
+        {
+            for (QString name : {"btnStart", "btnSave", "btnClose", "btnStop"}) {
+                auto* target = qobject_cast<QPushButton*>(ControlNamed(form, name));
+                spies[name] = std::make_unique<QSignalSpy>(target, &QAbstractButton::clicked);
+            }
+        }
+
+        // Names of the buttons clicked so far, each as often as it was.
+        QStringList pressed() const
+        {
+            QStringList names;
+            for (const auto& [name, spy] : spies) {
+                for (qsizetype i = 0; i < spy->count(); ++i) names << name;
+            }
+            return names;
+        }
+    };
+
+    // Lets a click that a mnemonic delays (about 100 ms) arrive, if one comes.
+    static void settle() { QTest::qWait(250); }
+
+private slots:
+    void init() { fixture_ = std::make_unique<testing_support::FormFixture>(); }
+    void cleanup() { fixture_.reset(); }
+
+    // --- Tab order --------------------------------------------------------
+
+    void tabOrder_data()
+    {
+        QTest::addColumn<bool>("switchOn");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<QStringList>("order"); // from the pane, round to the pane
+
+        QTest::newRow("switch off") << false << false
+                                    << QStringList{"txtURL",    "txtFPart1", "txtFPart2_Begining",
+                                                   "txtFPart3", "txtFPart2_Ending", "CheckBox1",
+                                                   "btnStart",  "btnSave",   "btnClose", "RichEdit1"};
+        QTest::newRow("switch on") << true << false
+                                   << QStringList{"txtURL",         "txtFPart1", "txtFPart2_Begining", "txtFPart3",
+                                                  "txtFPart2_Ending", "CheckBox1", "txtLeadingChar",
+                                                  "txtLeadingCharCount", "btnStart", "btnSave", "btnClose",
+                                                  "RichEdit1"};
+        // Disabled Start, Save and Close and the hidden Close are skipped; Stop is last.
+        QTest::newRow("running buttons") << false << true
+                                         << QStringList{"txtURL",    "txtFPart1", "txtFPart2_Begining",
+                                                        "txtFPart3", "txtFPart2_Ending", "CheckBox1",
+                                                        "btnStop",   "RichEdit1"};
+    }
+
+    void tabOrder()
+    {
+        QFETCH(bool, switchOn);
+        QFETCH(bool, running);
+        QFETCH(QStringList, order);
+
+        if (switchOn) QTest::mouseClick(form()->CheckBox1, Qt::LeftButton, {}, QPoint(6, 8));
+        QCOMPARE(form()->CheckBox1->isChecked(), switchOn);
+        if (running) showRunningButtons();
+        focus("RichEdit1");
+
+        for (const QString& next : order) {
+            Key(Qt::Key_Tab);
+            QCOMPARE(focusName(), next);
+        }
+        // And back with Shift+Tab, from the pane round to the pane.
+        QStringList backward = order;
+        std::reverse(backward.begin(), backward.end());
+        backward.removeFirst(); // the pane itself
+        backward << "RichEdit1";
+        for (const QString& previous : backward) {
+            Key(Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(focusName(), previous);
+        }
+    }
+
+    void tabDoesNotGoIntoThePane()
+    {
+        focus("RichEdit1");
+        Key(Qt::Key_Tab);
+        QVERIFY(form()->RichEdit1->toPlainText().isEmpty());
+    }
+
+    // --- Enter and Esc ----------------------------------------------------
+
+    void enterAtStartUpBreaksALineInThePane()
+    {
+        unplugAllButtons();
+        Clicks clicks(form());
+        QCOMPARE(focusName(), QStringLiteral("RichEdit1"));
+        Key(Qt::Key_Return);
+        Key(Qt::Key_Enter); // the keypad's Enter
+        settle();
+        QCOMPARE(form()->RichEdit1->toPlainText(), QStringLiteral("\n\n"));
+        QCOMPARE(clicks.pressed(), QStringList());
+    }
+
+    void enterAfterOneTabPressesStart()
+    {
+        unplugAllButtons();
+        Clicks clicks(form());
+        Key(Qt::Key_Tab);
+        QCOMPARE(focusName(), QStringLiteral("txtURL"));
+        Key(Qt::Key_Return);
+        QCOMPARE(clicks.pressed(), QStringList{"btnStart"});
+        QCOMPARE(form()->txtURL->text(), QStringLiteral("http://www.example.com/pic/gallery1/"));
+    }
+
+    void enterPressesTheDefaultButton_data()
+    {
+        QTest::addColumn<QString>("focusOn");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<QString>("pressed");
+
+        QTest::newRow("txtURL Return") << "txtURL" << Qt::Key_Return << "btnStart";
+        QTest::newRow("txtURL keypad Enter") << "txtURL" << Qt::Key_Enter << "btnStart";
+        QTest::newRow("txtFPart3") << "txtFPart3" << Qt::Key_Return << "btnStart";
+        QTest::newRow("txtFPart2_Ending") << "txtFPart2_Ending" << Qt::Key_Return << "btnStart";
+        QTest::newRow("CheckBox1") << "CheckBox1" << Qt::Key_Return << "btnStart";
+        QTest::newRow("btnStart") << "btnStart" << Qt::Key_Return << "btnStart";
+        QTest::newRow("btnSave") << "btnSave" << Qt::Key_Return << "btnSave";
+        QTest::newRow("btnSave keypad Enter") << "btnSave" << Qt::Key_Enter << "btnSave";
+        QTest::newRow("btnClose") << "btnClose" << Qt::Key_Return << "btnClose";
+    }
+
+    void enterPressesTheDefaultButton()
+    {
+        QFETCH(QString, focusOn);
+        QFETCH(Qt::Key, key);
+        QFETCH(QString, pressed);
+
+        unplugAllButtons();
+        Clicks clicks(form());
+        focus(focusOn);
+        Key(key);
+        settle();
+        QCOMPARE(clicks.pressed(), QStringList{pressed});
+    }
+
+    void theDefaultFrameFollowsTheFocusedButton()
+    {
+        QVERIFY(form()->btnStart->isDefault());
+        focus("btnSave");
+        QVERIFY(form()->btnSave->isDefault());
+        QVERIFY(!form()->btnStart->isDefault());
+        focus("txtURL");
+        QVERIFY(form()->btnStart->isDefault());
+        QVERIFY(!form()->btnSave->isDefault());
+    }
+
+    void enterWithTheFocusOnNoControlPressesStart()
+    {
+        unplugAllButtons();
+        Clicks clicks(form());
+        form()->RichEdit1->clearFocus();
+        QCOMPARE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(form(), Qt::Key_Return);
+        QCOMPARE(clicks.pressed(), QStringList{"btnStart"});
+    }
+
+    void keysThatPressNothing_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<QString>("focusOn");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+
+        const auto none = Qt::KeyboardModifiers(Qt::NoModifier);
+        const auto ctrl = Qt::KeyboardModifiers(Qt::ControlModifier);
+        const auto shift = Qt::KeyboardModifiers(Qt::ShiftModifier);
+        const auto alt = Qt::KeyboardModifiers(Qt::AltModifier);
+
+        // Enter with a modifier held, on a field and on the focused (default) button.
+        for (const auto& [held, heldName] : {std::pair{ctrl, "Ctrl"}, {shift, "Shift"}, {alt, "Alt"}}) {
+            for (const char* on : {"txtURL", "CheckBox1", "btnStart", "btnSave"}) {
+                QTest::addRow("%s+Enter on %s", heldName, on) << false << on << Qt::Key_Return << held;
+            }
+            QTest::addRow("%s+Enter on btnStop", heldName) << true << "btnStop" << Qt::Key_Return << held;
+            QTest::addRow("%s+Esc on txtURL while running", heldName) << true << "txtURL" << Qt::Key_Escape << held;
+            QTest::addRow("%s+Esc on btnStop", heldName) << true << "btnStop" << Qt::Key_Escape << held;
+        }
+        // Esc while idle: no cancel button is shown.
+        for (const char* on : {"RichEdit1", "txtURL", "CheckBox1", "btnStart", "btnSave", "btnClose"}) {
+            QTest::addRow("Esc idle on %s", on) << false << on << Qt::Key_Escape << none;
+        }
+        // Esc in the pane, also while Stop is shown; Enter in the pane.
+        QTest::newRow("Esc in the pane while running") << true << "RichEdit1" << Qt::Key_Escape << none;
+        QTest::newRow("Enter in the pane while running") << true << "RichEdit1" << Qt::Key_Return << none;
+        // Enter while the default button is disabled.
+        QTest::newRow("Enter on txtURL while Start is disabled") << true << "txtURL" << Qt::Key_Return << none;
+        QTest::newRow("Enter on CheckBox1 while Start is disabled") << true << "CheckBox1" << Qt::Key_Return << none;
+    }
+
+    void keysThatPressNothing()
+    {
+        QFETCH(bool, running);
+        QFETCH(QString, focusOn);
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+
+        unplugAllButtons();
+        if (running) showRunningButtons();
+        Clicks clicks(form());
+        focus(focusOn);
+        Key(key, modifiers);
+        settle();
+        QCOMPARE(clicks.pressed(), QStringList());
+    }
+
+    void escPressesStopWhileItIsShown_data()
+    {
+        QTest::addColumn<QString>("focusOn");
+        QTest::newRow("txtURL") << "txtURL";
+        QTest::newRow("txtLeadingChar") << "txtLeadingChar";
+        QTest::newRow("CheckBox1") << "CheckBox1";
+        QTest::newRow("btnStop") << "btnStop";
+        QTest::newRow("no control") << "";
+    }
+
+    void escPressesStopWhileItIsShown()
+    {
+        QFETCH(QString, focusOn);
+        unplugAllButtons();
+        showRunningButtons();
+        if (focusOn == "txtLeadingChar") QTest::mouseClick(form()->CheckBox1, Qt::LeftButton, {}, QPoint(6, 8));
+        Clicks clicks(form());
+        if (focusOn.isEmpty()) {
+            QApplication::focusWidget()->clearFocus();
+            QCOMPARE(QApplication::focusWidget(), nullptr);
+        } else {
+            focus(focusOn);
+        }
+        Key(Qt::Key_Escape);
+        QCOMPARE(clicks.pressed(), QStringList{"btnStop"});
+    }
+
+    void enterOnStopPressesStop()
+    {
+        unplugAllButtons();
+        showRunningButtons();
+        Clicks clicks(form());
+        focus("btnStop");
+        Key(Qt::Key_Return);
+        QCOMPARE(clicks.pressed(), QStringList{"btnStop"});
+    }
+
+    // --- Accelerator letters ----------------------------------------------
+
+    void bareLetterOnAButtonOrTheCheckBox_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<QString>("focusOn");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<QString>("pressed");
+
+        QTest::newRow("S on CheckBox1") << false << "CheckBox1" << Qt::Key_S << "btnStart";
+        QTest::newRow("V on CheckBox1") << false << "CheckBox1" << Qt::Key_V << "btnSave";
+        QTest::newRow("C on CheckBox1") << false << "CheckBox1" << Qt::Key_C << "btnClose";
+        QTest::newRow("S on btnSave") << false << "btnSave" << Qt::Key_S << "btnStart";
+        QTest::newRow("V on btnStart") << false << "btnStart" << Qt::Key_V << "btnSave";
+        QTest::newRow("C on btnStart") << false << "btnStart" << Qt::Key_C << "btnClose";
+        QTest::newRow("T on CheckBox1 while running") << true << "CheckBox1" << Qt::Key_T << "btnStop";
+        QTest::newRow("T on btnStop") << true << "btnStop" << Qt::Key_T << "btnStop";
+        // A letter that belongs to no shown and enabled button.
+        QTest::newRow("T on CheckBox1 while idle") << false << "CheckBox1" << Qt::Key_T << "";
+        QTest::newRow("S on CheckBox1 while running") << true << "CheckBox1" << Qt::Key_S << "";
+        QTest::newRow("C on btnStop while running") << true << "btnStop" << Qt::Key_C << "";
+        QTest::newRow("X on CheckBox1") << false << "CheckBox1" << Qt::Key_X << "";
+    }
+
+    void bareLetterOnAButtonOrTheCheckBox()
+    {
+        QFETCH(bool, running);
+        QFETCH(QString, focusOn);
+        QFETCH(Qt::Key, key);
+        QFETCH(QString, pressed);
+
+        unplugAllButtons();
+        if (running) showRunningButtons();
+        Clicks clicks(form());
+        focus(focusOn);
+        Key(key);
+        settle();
+        QCOMPARE(clicks.pressed(), pressed.isEmpty() ? QStringList() : QStringList{pressed});
+        QVERIFY(!form()->CheckBox1->isChecked());
+    }
+
+    void bareLetterCOnTheCheckBoxClosesTheWindow()
+    {
+        QSignalSpy closeClicked(form()->btnClose, &QAbstractButton::clicked);
+        focus("CheckBox1");
+        Key(Qt::Key_C);
+        QCOMPARE(closeClicked.count(), 1);
+        QTRY_VERIFY(!form()->isVisible());
+    }
+
+    void lettersAreTypedInTheFieldsAndThePane_data()
+    {
+        QTest::addColumn<QString>("focusOn");
+        QTest::newRow("txtFPart1") << "txtFPart1";
+        QTest::newRow("txtURL") << "txtURL";
+        QTest::newRow("RichEdit1") << "RichEdit1";
+    }
+
+    void lettersAreTypedInTheFieldsAndThePane()
+    {
+        QFETCH(QString, focusOn);
+        unplugAllButtons();
+        Clicks clicks(form());
+        focus(focusOn);
+        QWidget* target = QApplication::focusWidget();
+        if (auto* edit = qobject_cast<QLineEdit*>(target)) {
+            edit->setText(QString());
+        }
+        for (Qt::Key key : {Qt::Key_S, Qt::Key_V, Qt::Key_C, Qt::Key_T}) Key(key);
+        settle();
+        if (auto* edit = qobject_cast<QLineEdit*>(target)) QCOMPARE(edit->text(), QStringLiteral("svct"));
+        else QCOMPARE(form()->RichEdit1->toPlainText(), QStringLiteral("svct"));
+        QCOMPARE(clicks.pressed(), QStringList());
+    }
+
+    void altLetterPressesItsButtonFromAnywhere_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<QString>("focusOn");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<QString>("pressed");
+
+        for (const char* on : {"RichEdit1", "txtURL", "CheckBox1", "btnSave"}) {
+            QTest::addRow("Alt+S on %s", on) << false << on << Qt::Key_S << "btnStart";
+            QTest::addRow("Alt+V on %s", on) << false << on << Qt::Key_V << "btnSave";
+            QTest::addRow("Alt+C on %s", on) << false << on << Qt::Key_C << "btnClose";
+        }
+        for (const char* on : {"RichEdit1", "txtURL", "CheckBox1", "btnStop"}) {
+            QTest::addRow("Alt+T on %s while running", on) << true << on << Qt::Key_T << "btnStop";
+        }
+    }
+
+    void altLetterPressesItsButtonFromAnywhere()
+    {
+        QFETCH(bool, running);
+        QFETCH(QString, focusOn);
+        QFETCH(Qt::Key, key);
+        QFETCH(QString, pressed);
+
+        unplugAllButtons();
+        if (running) showRunningButtons();
+        Clicks clicks(form());
+        focus(focusOn);
+        Key(key, Qt::AltModifier);
+        // The click of a mnemonic comes a moment later.
+        QTRY_COMPARE(clicks.pressed(), QStringList{pressed});
+        settle();
+        QCOMPARE(clicks.pressed(), QStringList{pressed});
+    }
+
+    void altLetterOfAHiddenOrDisabledButtonPressesNothing_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<QString>("focusOn");
+        QTest::addColumn<Qt::Key>("key");
+
+        for (const char* on : {"txtURL", "RichEdit1", "CheckBox1"}) {
+            QTest::addRow("Alt+T idle on %s", on) << false << on << Qt::Key_T;
+            QTest::addRow("Alt+S running on %s", on) << true << on << Qt::Key_S;
+            QTest::addRow("Alt+V running on %s", on) << true << on << Qt::Key_V;
+            QTest::addRow("Alt+C running on %s", on) << true << on << Qt::Key_C;
+        }
+    }
+
+    void altLetterOfAHiddenOrDisabledButtonPressesNothing()
+    {
+        QFETCH(bool, running);
+        QFETCH(QString, focusOn);
+        QFETCH(Qt::Key, key);
+
+        unplugAllButtons();
+        if (running) showRunningButtons();
+        Clicks clicks(form());
+        focus(focusOn);
+        const QString urlBefore = form()->txtURL->text();
+        Key(key, Qt::AltModifier);
+        settle();
+        QCOMPARE(clicks.pressed(), QStringList());
+        // Alt+letter is no typing either.
+        QCOMPARE(form()->txtURL->text(), urlBefore);
+        QVERIFY(form()->RichEdit1->toPlainText().isEmpty());
+    }
+
+    void altFAndAltHOpenTheMenus_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("Alt+F") << Qt::Key_F << "File1";
+        QTest::newRow("Alt+H") << Qt::Key_H << "Help1";
+    }
+
+    void altFAndAltHOpenTheMenus()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(QString, menu);
+        QMenu* expected = menu == "File1" ? form()->File1 : form()->Help1;
+        focus("txtURL");
+        Key(key, Qt::AltModifier);
+        QTRY_VERIFY(expected->isVisible());
+        QTest::keyClick(expected, Qt::Key_Escape);
+        QTRY_VERIFY(!expected->isVisible());
+    }
+
+    void inTheFileMenuSMovesBetweenStartAndSave()
+    {
+        unplugAllButtons();
+        QSignalSpy started(form()->Start1, &QAction::triggered);
+        QSignalSpy saved(form()->Save1, &QAction::triggered);
+        QObject::disconnect(form()->Start1, nullptr, form(), nullptr);
+        QObject::disconnect(form()->Save1, nullptr, form(), nullptr);
+
+        focus("txtURL");
+        Key(Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(form()->File1->isVisible());
+        // Each S moves the highlight to the other entry with that letter.
+        QTest::keyClick(form()->File1, Qt::Key_S);
+        QAction* first = form()->File1->activeAction();
+        QVERIFY(first == form()->Start1 || first == form()->Save1);
+        QAction* second = first == form()->Start1 ? form()->Save1 : form()->Start1;
+        QTest::keyClick(form()->File1, Qt::Key_S);
+        QCOMPARE(form()->File1->activeAction(), second);
+        QTest::keyClick(form()->File1, Qt::Key_S);
+        QCOMPARE(form()->File1->activeAction(), first);
+        QVERIFY(form()->File1->isVisible());
+        QCOMPARE(started.count() + saved.count(), 0);
+        // Enter chooses the highlighted one.
+        QTest::keyClick(form()->File1, Qt::Key_Return);
+        QTRY_COMPARE(started.count() + saved.count(), 1);
+        QCOMPARE(started.count(), first == form()->Start1 ? 1 : 0);
+    }
+
+    // --- The padding switch -----------------------------------------------
+
+    void clickingTheSwitchOnAndOff()
+    {
+        QCOMPARE(form()->txtLeadingChar->text(), QStringLiteral("0"));
+
+        QTest::mouseClick(form()->CheckBox1, Qt::LeftButton, {}, QPoint(6, 8));
+        QVERIFY(form()->CheckBox1->isChecked());
+        QVERIFY(form()->txtLeadingChar->isEnabled());
+        QVERIFY(form()->txtLeadingCharCount->isEnabled());
+        QVERIFY(form()->Label2->isEnabled());
+        QCOMPARE(focusName(), QStringLiteral("txtLeadingChar"));
+        QCOMPARE(form()->txtLeadingChar->selectedText(), QStringLiteral("0"));
+
+        // One typed character replaces the selected one; a second is refused.
+        Key(Qt::Key_X);
+        QCOMPARE(form()->txtLeadingChar->text(), QStringLiteral("x"));
+        Key(Qt::Key_Y);
+        QCOMPARE(form()->txtLeadingChar->text(), QStringLiteral("x"));
+
+        QTest::mouseClick(form()->CheckBox1, Qt::LeftButton, {}, QPoint(6, 8));
+        QVERIFY(!form()->CheckBox1->isChecked());
+        QVERIFY(!form()->txtLeadingChar->isEnabled());
+        QVERIFY(!form()->txtLeadingCharCount->isEnabled());
+        QVERIFY(!form()->Label2->isEnabled());
+        QCOMPARE(form()->txtLeadingChar->text(), QStringLiteral("x"));
+        QCOMPARE(form()->txtLeadingCharCount->text(), QStringLiteral("5"));
+        QCOMPARE(focusName(), QStringLiteral("CheckBox1"));
+    }
+
+    void clickingTheCaptionTogglesTheSwitch()
+    {
+        // On the caption, left of where the pad field covers the check box.
+        QTest::mouseClick(form()->CheckBox1, Qt::LeftButton, {}, QPoint(40, 8));
+        QVERIFY(form()->CheckBox1->isChecked());
+        QCOMPARE(focusName(), QStringLiteral("txtLeadingChar"));
+    }
+
+    void spaceOnTheCheckBoxRunsTheRule()
+    {
+        focus("CheckBox1");
+        Key(Qt::Key_Space);
+        QVERIFY(form()->CheckBox1->isChecked());
+        QVERIFY(form()->txtLeadingChar->isEnabled());
+        QVERIFY(form()->txtLeadingCharCount->isEnabled());
+        QVERIFY(form()->Label2->isEnabled());
+        QCOMPARE(focusName(), QStringLiteral("txtLeadingChar"));
+        QCOMPARE(form()->txtLeadingChar->selectedText(), QStringLiteral("0"));
+
+        focus("CheckBox1");
+        Key(Qt::Key_Space);
+        QVERIFY(!form()->CheckBox1->isChecked());
+        QVERIFY(!form()->txtLeadingChar->isEnabled());
+        QVERIFY(!form()->txtLeadingCharCount->isEnabled());
+        QVERIFY(!form()->Label2->isEnabled());
+        QCOMPARE(focusName(), QStringLiteral("CheckBox1"));
+    }
+
+    void thePadWidthTakesTwoCharacters()
+    {
+        QTest::mouseClick(form()->CheckBox1, Qt::LeftButton, {}, QPoint(6, 8));
+        Key(Qt::Key_Tab);
+        QCOMPARE(focusName(), QStringLiteral("txtLeadingCharCount"));
+        QCOMPARE(form()->txtLeadingCharCount->selectedText(), QStringLiteral("5"));
+        QTest::keyClicks(KeyTarget(), QStringLiteral("123"));
+        QCOMPARE(form()->txtLeadingCharCount->text(), QStringLiteral("12"));
+    }
+};
+
+QTEST_MAIN(KeyboardTest)
+#include "KeyboardTest.moc"
