@@ -1,0 +1,431 @@
+// Save from the window: the bytes of the saved file, the dialog's memory,
+// the failures and what they leave behind, and one round through the real
+// Qt file dialog.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "../platform/FileSizeLimit.h"
+#include "FormFixture.h"
+#include "ResultsPane.h"
+#include "SaveDialog.h"
+
+using testing_support::FileSizeLimit;
+using testing_support::FormFixture;
+
+namespace QTest {
+template <>
+char* toString(const std::string& text)
+{
+    return toString(QByteArray::fromStdString(text));
+}
+} // namespace QTest
+
+namespace {
+
+// Answers the save dialog from a script and records what it was opened with.
+class ScriptedChooser : public platform::SaveFileChooser {
+public:
+    std::deque<std::optional<platform::SaveDialogChoice>> answers;
+    std::vector<platform::SaveDialogSettings> asked;
+    std::vector<QWidget*> parents;
+    std::function<void()> whileOpen;
+
+    std::optional<platform::SaveDialogChoice> Choose(const platform::SaveDialogSettings& settings,
+                                                     QWidget* parent) override
+    {
+        asked.push_back(settings);
+        parents.push_back(parent);
+        if (whileOpen) whileOpen();
+        if (answers.empty()) return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+std::string ReadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "(unreadable)";
+    return file.readAll().toStdString();
+}
+
+void WriteFile(const QString& path, const std::string& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
+}
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// Calls `act` with the next modal dialog of type T once it shows.
+template <class T>
+void WhenShown(std::function<void(T*)> act)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited, act] {
+        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (modal == nullptr || !modal->isVisible()) {
+            if (++*waited > 1000) timer->deleteLater();
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        act(modal);
+    });
+    timer->start();
+}
+
+// The names the file dialog's list shows.
+QStringList ListedNames(QFileDialog* dialog)
+{
+    auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    QStringList names;
+    if (list == nullptr || list->model() == nullptr) return names;
+    const QModelIndex root = list->rootIndex();
+    for (int row = 0; row < list->model()->rowCount(root); ++row) names << list->model()->index(row, 0, root).data().toString();
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class SaveTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FormFixture> fixture_;
+    std::shared_ptr<ScriptedChooser> chooser_;
+    std::unique_ptr<QTemporaryDir> dir_;
+
+    TForm1* form() const { return fixture_->form(); }
+    QString InDir(const QString& name) const { return dir_->filePath(name); }
+
+    // Clicks Save with the dialog answering `fileName` (and filter entry), or
+    // cancelling when `fileName` is empty.
+    void Save(const QString& fileName, int filterIndex = 1)
+    {
+        if (fileName.isEmpty())
+            chooser_->answers.push_back(std::nullopt);
+        else
+            chooser_->answers.push_back(platform::SaveDialogChoice{fileName, filterIndex});
+        QTest::mouseClick(form()->btnSave, Qt::LeftButton);
+    }
+
+private slots:
+    void init()
+    {
+        fixture_ = std::make_unique<FormFixture>();
+        chooser_ = std::make_shared<ScriptedChooser>();
+        form()->SaveDialog1->SetChooser(chooser_);
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
+
+    void cleanup()
+    {
+        fixture_.reset();
+        dir_.reset();
+    }
+
+    void dialogSettingsAtStart()
+    {
+        platform::SaveDialog* dialog = form()->SaveDialog1;
+        QCOMPARE(dialog->Filter(), QStringLiteral("文本文件  (*.txt)|*.txt|所有文件  (*.*)|*.*"));
+        QCOMPARE(dialog->Filters(), (QList<platform::FileFilter>{{QStringLiteral("文本文件  (*.txt)"), "*.txt"},
+                                                                {QStringLiteral("所有文件  (*.*)"), "*.*"}}));
+        QCOMPARE(dialog->FilterIndex(), 1);
+        QCOMPARE(dialog->FileName(), QString());
+        QVERIFY(dialog->OverwritePrompt());
+        QCOMPARE(dialog->Settings().defaultExt, QString());
+        QCOMPARE(dialog->Settings().title, QString());
+        QCOMPARE(dialog->Settings().initialDir, QString());
+    }
+
+    void savedBytes_data()
+    {
+        QTest::addColumn<std::string>("list");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<std::string>("oldContent");
+
+        const std::string example = "img1_qtr.jpg\r\nimg2_qtr.jpg\r\nimg3_qtr.jpg\r\n";
+        QTest::newRow("list of a run") << example << "list.txt" << std::string();
+        QTest::newRow("empty pane") << std::string() << "list.txt" << std::string();
+        QTest::newRow("empty pane cuts an existing file") << std::string() << "list.txt" << std::string("old list\r\n");
+        QTest::newRow("over a longer file") << example << "list.txt" << std::string(10000, 'o');
+        QTest::newRow("no extension is added") << example << "list" << std::string();
+        QTest::newRow("plain text under an rtf name") << example << "list.rtf" << std::string();
+        QTest::newRow("8-bit text, no byte-order mark") << std::string("图片1.jpg\r\n") << "list.txt" << std::string();
+    }
+
+    void savedBytes()
+    {
+        QFETCH(std::string, list);
+        QFETCH(QString, name);
+        QFETCH(std::string, oldContent);
+
+        if (!oldContent.empty()) WriteFile(InDir(name), oldContent);
+        form()->RichEdit1->AssignLines(list);
+        Save(InDir(name));
+
+        QCOMPARE(fixture_->errors(), std::vector<std::string>{});
+        QCOMPARE(ReadFile(InDir(name)), list);
+        QCOMPARE(Entries(dir_->path()), QStringList{name}); // nothing else, no extension added
+    }
+
+    void workedExampleIs42Bytes()
+    {
+        // The fields of the example: no base address, numbers 1 to 3.
+        form()->txtURL->clear();
+        form()->RichEdit1->AssignLines("img1_qtr.jpg\r\nimg2_qtr.jpg\r\nimg3_qtr.jpg\r\n");
+        Save(InDir("example.txt"));
+        const std::string bytes = ReadFile(InDir("example.txt"));
+        QCOMPARE(bytes.size(), std::size_t{42});
+        QCOMPARE(QByteArray::fromStdString(bytes.substr(0, 14)).toHex(' '),
+                 QByteArray("69 6d 67 31 5f 71 74 72 2e 6a 70 67 0d 0a"));
+    }
+
+    void defaultListOf200Lines()
+    {
+        std::string list;
+        const std::string prefix = (form()->txtURL->text() + form()->txtFPart1->text()).toStdString();
+        for (int n = 1; n <= 200; ++n) list += prefix + std::to_string(n) + form()->txtFPart3->text().toStdString() + "\r\n";
+        form()->RichEdit1->AssignLines(list);
+        Save(InDir("default.txt"));
+
+        const std::string bytes = ReadFile(InDir("default.txt"));
+        QCOMPARE(bytes, list);
+        QCOMPARE(QString::fromStdString(bytes).count(QStringLiteral("\r\n")), 200);
+        QCOMPARE(bytes.substr(bytes.size() - 2), std::string("\r\n"));
+        QCOMPARE(bytes.substr(0, 7), std::string("http://"));
+    }
+
+    void typedTextSavesWithCrLf()
+    {
+        form()->RichEdit1->setFocus();
+        QTest::keyClicks(form()->RichEdit1, QStringLiteral("first"));
+        QTest::keyClick(form()->RichEdit1, Qt::Key_Return);
+        QTest::keyClick(form()->RichEdit1, Qt::Key_Return);
+        QTest::keyClicks(form()->RichEdit1, QStringLiteral("last, no break"));
+        Save(InDir("typed.txt"));
+        QCOMPARE(ReadFile(InDir("typed.txt")), std::string("first\r\n\r\nlast, no break"));
+    }
+
+    void cannotCreate_data()
+    {
+        QTest::addColumn<QString>("name");
+
+        QTest::newRow("folder that does not exist") << "missing/list.txt";
+        QTest::newRow("folder that is a file") << "old.txt/list.txt";
+        QTest::newRow("folder given as the name") << "folder";
+        QTest::newRow("read-only file") << "readonly.txt";
+    }
+
+    void cannotCreate()
+    {
+        QFETCH(QString, name);
+
+        WriteFile(InDir("old.txt"), "old list\r\n");
+        WriteFile(InDir("readonly.txt"), "kept\r\n");
+        QVERIFY(QFile::setPermissions(InDir("readonly.txt"), QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                                 QFileDevice::ReadOther));
+        QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("folder")));
+        const QStringList before = Entries(dir_->path());
+        form()->RichEdit1->AssignLines("new\r\n");
+
+        Save(InDir(name), 2);
+
+        const std::string shown = "Cannot create file " + InDir(name).toStdString() + ".";
+        QCOMPARE(fixture_->errors(), std::vector<std::string>{shown});
+        QCOMPARE(Entries(dir_->path()), before);
+        QCOMPARE(ReadFile(InDir("old.txt")), std::string("old list\r\n"));
+        QCOMPARE(ReadFile(InDir("readonly.txt")), std::string("kept\r\n"));
+        QVERIFY(Entries(InDir("folder")).isEmpty());
+        QCOMPARE(form()->RichEdit1->Text(), std::string("new\r\n"));
+        // The dialog remembers a confirmed choice, also when writing fails.
+        QCOMPARE(form()->SaveDialog1->FileName(), InDir(name));
+        QCOMPARE(form()->SaveDialog1->FilterIndex(), 2);
+    }
+
+    void failingWriteKeepsTheOldFile()
+    {
+        WriteFile(InDir("list.txt"), "old list\r\n");
+        form()->RichEdit1->AssignLines(std::string(4000, 'n') + "\r\n");
+        {
+            FileSizeLimit diskFull(1024);
+            Save(InDir("list.txt"));
+        }
+        QCOMPARE(fixture_->errors(), std::vector<std::string>{"Failed to Save Stream."});
+        QCOMPARE(ReadFile(InDir("list.txt")), std::string("old list\r\n"));
+        QCOMPARE(Entries(dir_->path()), QStringList{"list.txt"}); // no partial file left
+        QCOMPARE(form()->SaveDialog1->FileName(), InDir("list.txt"));
+    }
+
+    void fullDevice()
+    {
+        if (!QFileInfo::exists(QStringLiteral("/dev/full"))) QSKIP("no /dev/full here");
+        form()->RichEdit1->AssignLines("one\r\n");
+        Save(QStringLiteral("/dev/full"));
+        QCOMPARE(fixture_->errors(), std::vector<std::string>{"Failed to Save Stream."});
+        struct stat device {};
+        QCOMPARE(::stat("/dev/full", &device), 0);
+        QVERIFY(S_ISCHR(device.st_mode)); // written in place, never renamed over
+    }
+
+    void cancelWritesNothing()
+    {
+        WriteFile(InDir("list.txt"), "old list\r\n");
+        form()->RichEdit1->AssignLines("new\r\n");
+        Save(QString());
+        QCOMPARE(fixture_->errors(), std::vector<std::string>{});
+        QCOMPARE(ReadFile(InDir("list.txt")), std::string("old list\r\n"));
+        QCOMPARE(Entries(dir_->path()), QStringList{"list.txt"});
+        QCOMPARE(form()->SaveDialog1->FileName(), QString());
+        QCOMPARE(form()->SaveDialog1->FilterIndex(), 1);
+    }
+
+    void dialogRemembersTheLastConfirmedChoice()
+    {
+        form()->RichEdit1->AssignLines("first\r\n");
+        Save(InDir("first.lst"), 2);
+        form()->RichEdit1->AssignLines("second\r\n");
+        Save(QString()); // cancelled
+        Save(QString()); // and again: the memory is still the first choice
+
+        QCOMPARE(chooser_->asked.size(), std::size_t{3});
+        QCOMPARE(chooser_->asked[0].fileName, QString());
+        QCOMPARE(chooser_->asked[0].filterIndex, 1);
+        QCOMPARE(chooser_->asked[0].filters, form()->SaveDialog1->Filters());
+        QVERIFY(chooser_->asked[0].overwritePrompt);
+        for (std::size_t i : {1u, 2u}) {
+            QCOMPARE(chooser_->asked[i].fileName, InDir("first.lst"));
+            QCOMPARE(chooser_->asked[i].filterIndex, 2);
+        }
+        QCOMPARE(chooser_->parents, (std::vector<QWidget*>{form(), form(), form()}));
+        QCOMPARE(ReadFile(InDir("first.lst")), std::string("first\r\n"));
+    }
+
+    void clearKeepsTheDialogMemory()
+    {
+        form()->RichEdit1->AssignLines("first\r\n");
+        Save(InDir("list.txt"), 2);
+        form()->Clear1->trigger();
+        QCOMPARE(form()->SaveDialog1->FileName(), InDir("list.txt"));
+        QCOMPARE(form()->SaveDialog1->FilterIndex(), 2);
+        Save(InDir("list.txt"), 2);
+        QCOMPARE(chooser_->asked.back().fileName, InDir("list.txt"));
+        QCOMPARE(ReadFile(InDir("list.txt")), std::string());
+    }
+
+    void waitingMessagesAreHandledBeforeWriting()
+    {
+        form()->RichEdit1->AssignLines("before\r\n");
+        chooser_->whileOpen = [this] {
+            QTimer::singleShot(0, form(), [this] { form()->RichEdit1->AssignLines("handled first\r\n"); });
+        };
+        Save(InDir("list.txt"));
+        QCOMPARE(ReadFile(InDir("list.txt")), std::string("handled first\r\n"));
+    }
+
+    void saveMenuEntryDoesTheSame()
+    {
+        form()->RichEdit1->AssignLines("menu\r\n");
+        chooser_->answers.push_back(platform::SaveDialogChoice{InDir("menu.txt"), 1});
+        form()->Save1->trigger();
+        QCOMPARE(ReadFile(InDir("menu.txt")), std::string("menu\r\n"));
+    }
+
+    void realDialog()
+    {
+        form()->SaveDialog1->SetChooser(nullptr);
+        WriteFile(InDir("README"), "no dot in the name\n");
+        WriteFile(InDir("notes.txt"), "notes\n");
+        form()->RichEdit1->AssignLines("first\r\n");
+
+        // First Save: go to the folder, pick "all files", type a name
+        // without an extension and confirm.
+        QStringList filterTexts, underText, underAll;
+        WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+            dialog->setDirectory(dir_->path());
+            static_cast<void>(QTest::qWaitFor([&] { return ListedNames(dialog).contains("notes.txt"); }));
+            underText = ListedNames(dialog);
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            for (int i = 0; i < types->count(); ++i) filterTexts << types->itemText(i);
+            QTest::keyClick(types, Qt::Key_Down);
+            static_cast<void>(QTest::qWaitFor([&] { return ListedNames(dialog).contains("README"); }));
+            underAll = ListedNames(dialog);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setText(QStringLiteral("list"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTest::mouseClick(form()->btnSave, Qt::LeftButton);
+
+        // Qt shows a run of blanks as one.
+        QCOMPARE(filterTexts, (QStringList{QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*.*)")}));
+        QCOMPARE(underText, QStringList{"notes.txt"});
+        QCOMPARE(underAll, (QStringList{"README", "notes.txt"}));
+        QCOMPARE(fixture_->errors(), std::vector<std::string>{});
+        QCOMPARE(form()->SaveDialog1->FileName(), InDir("list"));
+        QCOMPARE(form()->SaveDialog1->FilterIndex(), 2);
+        QCOMPARE(ReadFile(InDir("list")), std::string("first\r\n"));
+
+        // Second Save: the dialog opens on that choice and asks before
+        // replacing the file.
+        form()->RichEdit1->AssignLines("second\r\n");
+        QString openedIn, presetName, question;
+        int presetFilter = -1;
+        WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+            openedIn = dialog->directory().absolutePath();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            presetName = name->text();
+            presetFilter = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentIndex();
+            static_cast<void>(QTest::qWaitFor([&] { return ListedNames(dialog).contains("list"); }));
+            WhenShown<QMessageBox>([&](QMessageBox* box) {
+                question = box->text();
+                box->button(QMessageBox::Yes)->click();
+            });
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTest::mouseClick(form()->btnSave, Qt::LeftButton);
+
+        QCOMPARE(openedIn, QDir(dir_->path()).absolutePath());
+        QCOMPARE(presetName, QStringLiteral("list"));
+        QCOMPARE(presetFilter, 1);
+        QVERIFY2(question.contains(QStringLiteral("already exists")), qPrintable(question));
+        QCOMPARE(fixture_->errors(), std::vector<std::string>{});
+        QCOMPARE(ReadFile(InDir("list")), std::string("second\r\n"));
+        QCOMPARE(Entries(dir_->path()), (QStringList{"README", "list", "notes.txt"}));
+    }
+};
+
+QTEST_MAIN(SaveTest)
+#include "SaveTest.moc"
