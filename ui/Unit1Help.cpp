@@ -1,12 +1,42 @@
-// The Help menu: the manual, the home page and the About box.
+// The Help menu: the manual beside the executable, the home page, and the
+// About box. Files and addresses go to the desktop through ShellOpen; the
+// program itself never reads the manual and never uses the network.
 #include "Unit1.h"
 
-void TForm1::Manual1Click(QObject*) {}
+#include <string>
 
-void TForm1::Kelvash1Click(QObject*) {}
+#include "Application.h"
+#include "FilePaths.h"
+#include "HomePage.h"
+#include "MessageBoxes.h"
+#include "Shell.h"
 
-void TForm1::HomePage1Click(QObject*) {}
+// Looked up afresh every time: the manual may have been put in place or
+// removed since the last choice.
+void TForm1::Manual1Click(QObject*)
+{
+    const std::string manual = platform::ManualPath(platform::Application.ExeName());
+    if (platform::FileExists(manual))
+        platform::ShellOpen(manual, manual, "", platform::SW_SHOWNORMAL);
+    else
+        platform::ShowMessage("文件未找到!\r\r" + manual);
+}
+
+void TForm1::Kelvash1Click(QObject*)
+{
+    platform::ShellOpen(HomePageAddress, HomePageAddress, "", platform::SW_SHOWNORMAL);
+}
+
+void TForm1::HomePage1Click(QObject*)
+{
+    platform::ShellOpen(HomePageAddress, HomePageAddress, "", platform::SW_SHOWNORMAL);
+}
 
 void TForm1::About1Click(QObject*) { btnAboutClick(this); }
 
-void TForm1::btnAboutClick(QObject*) {}
+// Four lines: the title and version, an empty line, the translator's credit
+// (ending in a blank), the home page.
+void TForm1::btnAboutClick(QObject*)
+{
+    platform::ShowInformation(std::string("Quorvane 1.0\r\r汉化：Orvik \r") + HomePageAddress);
+}
