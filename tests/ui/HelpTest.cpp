@@ -1,0 +1,345 @@
+// The Help menu: what reaches the desktop's "open" request, the missing-manual
+// box, the About box, and the manual path rule. The entries are triggered
+// through their real menu actions; the shell requests are recorded instead of
+// being carried out.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "FilePaths.h"
+#include "FormFixture.h"
+#include "HomePage.h"
+#include "Shell.h"
+
+using testing_support::FormFixture;
+using testing_support::WhenModalOpens;
+
+namespace {
+
+// Records every shell request while it is installed.
+class RecordingShell final : public platform::ShellRequests {
+public:
+    RecordingShell() : previous_(platform::SetShellRequests(this)) {}
+    ~RecordingShell() override { platform::SetShellRequests(previous_); }
+    RecordingShell(const RecordingShell&) = delete;
+    RecordingShell& operator=(const RecordingShell&) = delete;
+
+    void Open(const platform::ShellRequest& request) override { requests.push_back(request); }
+
+    std::vector<platform::ShellRequest> requests;
+
+private:
+    platform::ShellRequests* previous_;
+};
+
+// What may stand at "readme.txt" beside the running test program, which is
+// where Help > 指南 looks.
+enum class ManualEntry { None, File, LinkToFile, Folder, DanglingLink };
+
+// Puts the chosen entry beside the test program and removes it again. A
+// leftover of an interrupted run is removed first.
+class ManualBesideProgram {
+public:
+    explicit ManualBesideProgram(ManualEntry entry)
+    {
+        namespace fs = std::filesystem;
+        const fs::path folder = fs::path(QCoreApplication::applicationDirPath().toStdString());
+        path_ = folder / "readme.txt";
+        target_ = folder / "HelpTest-manual-target.txt";
+        Remove();
+        switch (entry) {
+        case ManualEntry::None:
+            break;
+        case ManualEntry::File:
+            WriteFile(path_);
+            break;
+        case ManualEntry::LinkToFile:
+            WriteFile(target_);
+            fs::create_symlink(target_, path_);
+            break;
+        case ManualEntry::Folder:
+            fs::create_directory(path_);
+            break;
+        case ManualEntry::DanglingLink:
+            fs::create_symlink(target_, path_);
+            break;
+        }
+    }
+    ~ManualBesideProgram() { Remove(); }
+    ManualBesideProgram(const ManualBesideProgram&) = delete;
+    ManualBesideProgram& operator=(const ManualBesideProgram&) = delete;
+
+private:
+    static void WriteFile(const std::filesystem::path& path)
+    {
+        QFile file(QString::fromStdString(path.string()));
+        file.open(QIODevice::WriteOnly);
+        file.write("manual\n");
+    }
+    void Remove()
+    {
+        std::filesystem::remove(path_);
+        std::filesystem::remove(target_);
+    }
+
+    std::filesystem::path path_;
+    std::filesystem::path target_;
+};
+
+// The manual path worked out here on its own: the folder of the test program
+// and "/readme.txt".
+std::string ExpectedManualPath()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).absolutePath().toStdString() + "/readme.txt";
+}
+
+platform::ShellRequest NormalRequestFor(const std::string& target)
+{
+    return {target, target, "", 1, platform::Application.MainForm()};
+}
+
+QString Printable(const platform::ShellRequest& r)
+{
+    return QStringLiteral("file=\"%1\" parameters=\"%2\" directory=\"%3\" showMode=%4 owner=%5")
+        .arg(QString::fromStdString(r.file), QString::fromStdString(r.parameters),
+             QString::fromStdString(r.directory))
+        .arg(r.showMode)
+        .arg(reinterpret_cast<quintptr>(r.owner), 0, 16);
+}
+
+enum class CloseBy { Enter, Escape, Click };
+
+// Closes a message box the way a user would. If the box is still open a
+// second later, it is closed anyway (so the test ends) and `stillOpen` says so.
+void CloseBox(QWidget* modal, CloseBy how, bool* stillOpen)
+{
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box == nullptr) {
+        modal->close();
+        return;
+    }
+    switch (how) {
+    case CloseBy::Enter:
+        QTest::keyClick(box, Qt::Key_Return);
+        break;
+    case CloseBy::Escape:
+        QTest::keyClick(box, Qt::Key_Escape);
+        break;
+    case CloseBy::Click:
+        if (!box->buttons().isEmpty()) QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+        break;
+    }
+    QTimer::singleShot(1000, qApp, [guard = QPointer<QMessageBox>(box), stillOpen] {
+        if (guard && guard->isVisible()) {
+            *stillOpen = true;
+            guard->done(0);
+        }
+    });
+}
+
+// What a shown message box holds, taken while it is open.
+struct BoxSeen {
+    bool opened = false;
+    QString caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+    QStringList buttons;
+    bool modal = false;
+};
+
+void Record(QWidget* modal, BoxSeen* seen)
+{
+    seen->opened = true;
+    seen->caption = modal->windowTitle();
+    seen->modal = modal->isModal();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        seen->icon = box->icon();
+        seen->text = box->text();
+        for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ManualEntry)
+Q_DECLARE_METATYPE(CloseBy)
+
+class HelpTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void manualPathRule_data()
+    {
+        QTest::addColumn<QString>("exeName");
+        QTest::addColumn<QString>("manual");
+        QTest::newRow("in a folder") << "/opt/quorvane/quorvane" << "/opt/quorvane/readme.txt";
+        QTest::newRow("in the root") << "/quorvane" << "/readme.txt";
+        QTest::newRow("folder with Chinese name") << "/home/用户/工具/quorvane" << "/home/用户/工具/readme.txt";
+        QTest::newRow("folder name with dots") << "/opt/q.v1/bin.d/quorvane" << "/opt/q.v1/bin.d/readme.txt";
+    }
+    void manualPathRule()
+    {
+        QFETCH(QString, exeName);
+        QFETCH(QString, manual);
+        QCOMPARE(QString::fromStdString(platform::ManualPath(exeName.toStdString())), manual);
+    }
+
+    void manualPresentIsOpened_data()
+    {
+        QTest::addColumn<ManualEntry>("entry");
+        QTest::newRow("file") << ManualEntry::File;
+        QTest::newRow("link to a file") << ManualEntry::LinkToFile;
+    }
+    void manualPresentIsOpened()
+    {
+        QFETCH(ManualEntry, entry);
+        FormFixture fixture;
+        RecordingShell shell;
+        ManualBesideProgram manual(entry);
+
+        fixture.form()->Manual1->trigger();
+
+        QCOMPARE(shell.requests.size(), 1u);
+        const platform::ShellRequest expected = NormalRequestFor(ExpectedManualPath());
+        QVERIFY2(shell.requests[0] == expected, qPrintable(Printable(shell.requests[0])));
+        QCOMPARE(shell.requests[0].owner, fixture.form());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY(fixture.errors().empty());
+    }
+
+    void manualMissingIsReported_data()
+    {
+        QTest::addColumn<ManualEntry>("entry");
+        QTest::newRow("nothing there") << ManualEntry::None;
+        QTest::newRow("a folder named readme.txt") << ManualEntry::Folder;
+        QTest::newRow("a dangling link") << ManualEntry::DanglingLink;
+    }
+    void manualMissingIsReported()
+    {
+        QFETCH(ManualEntry, entry);
+        FormFixture fixture;
+        RecordingShell shell;
+        ManualBesideProgram manual(entry);
+        BoxSeen seen;
+        bool stillOpen = false;
+        WhenModalOpens([&](QWidget* modal) { Record(modal, &seen); },
+                       [&](QWidget* modal) { CloseBox(modal, CloseBy::Click, &stillOpen); });
+
+        fixture.form()->Manual1->trigger();
+
+        QVERIFY(seen.opened);
+        QCOMPARE(seen.caption, QStringLiteral("Quorvane"));
+        QCOMPARE(seen.icon, QMessageBox::NoIcon);
+        QCOMPARE(seen.text, QStringLiteral("文件未找到!\n\n") + QString::fromStdString(ExpectedManualPath()));
+        QCOMPARE(seen.buttons, QStringList{QStringLiteral("OK")});
+        QVERIFY(seen.modal);
+        QVERIFY(!stillOpen);
+        QVERIFY(shell.requests.empty());
+        QVERIFY(fixture.errors().empty());
+        QVERIFY(fixture.form()->isEnabled());
+    }
+
+    // Each text is cut on its own, at its first 255 bytes, even where that
+    // splits a multi-byte character.
+    void shellOpenCutsEachText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("handedOn");
+        const QByteArray chinese = QString(100, QChar(0x6C49)).toUtf8(); // 300 bytes, 3 per character
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("254 bytes") << QByteArray(254, 'a') << QByteArray(254, 'a');
+        QTest::newRow("255 bytes") << QByteArray(255, 'a') << QByteArray(255, 'a');
+        QTest::newRow("256 bytes") << QByteArray(256, 'a') << QByteArray(255, 'a');
+        QTest::newRow("1000 bytes") << QByteArray(1000, 'a') << QByteArray(255, 'a');
+        QTest::newRow("cut inside a character") << "/" + chinese << ("/" + chinese).left(255);
+    }
+    void shellOpenCutsEachText()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, handedOn);
+        FormFixture fixture;
+        RecordingShell shell;
+        const std::string shortText = "/tmp/short.txt";
+
+        platform::ShellOpen(text.toStdString(), shortText, shortText, 1);
+        platform::ShellOpen(shortText, text.toStdString(), shortText, 1);
+        platform::ShellOpen(shortText, shortText, text.toStdString(), 1);
+
+        QCOMPARE(shell.requests.size(), 3u);
+        QCOMPARE(QByteArray::fromStdString(shell.requests[0].file), handedOn);
+        QCOMPARE(QByteArray::fromStdString(shell.requests[1].parameters), handedOn);
+        QCOMPARE(QByteArray::fromStdString(shell.requests[2].directory), handedOn);
+        for (const platform::ShellRequest& request : shell.requests) {
+            QCOMPARE(request.showMode, 1);
+            QCOMPARE(request.owner, fixture.form());
+        }
+        QCOMPARE(shell.requests[0].parameters, shortText);
+        QCOMPARE(shell.requests[1].file, shortText);
+        QCOMPARE(shell.requests[2].file, shortText);
+    }
+
+    void homePageEntriesMakeTheSameRequest()
+    {
+        FormFixture fixture;
+        RecordingShell shell;
+
+        fixture.form()->Kelvash1->trigger();
+        fixture.form()->HomePage1->trigger();
+
+        QCOMPARE(shell.requests.size(), 2u);
+        const platform::ShellRequest expected = NormalRequestFor(HomePageAddress);
+        QVERIFY2(shell.requests[0] == expected, qPrintable(Printable(shell.requests[0])));
+        QVERIFY2(shell.requests[1] == expected, qPrintable(Printable(shell.requests[1])));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    void aboutBox_data()
+    {
+        QTest::addColumn<CloseBy>("closeBy");
+        QTest::newRow("Enter") << CloseBy::Enter;
+        QTest::newRow("Esc") << CloseBy::Escape;
+        QTest::newRow("click on OK") << CloseBy::Click;
+    }
+    void aboutBox()
+    {
+        QFETCH(CloseBy, closeBy);
+        FormFixture fixture;
+        RecordingShell shell;
+        BoxSeen seen;
+        bool stillOpen = false;
+        WhenModalOpens([&](QWidget* modal) { Record(modal, &seen); },
+                       [&](QWidget* modal) { CloseBox(modal, closeBy, &stillOpen); });
+
+        fixture.form()->About1->trigger();
+
+        QVERIFY(seen.opened);
+        QVERIFY2(!stillOpen, "the About box did not close");
+        QCOMPARE(seen.caption, QStringLiteral("Information"));
+        QCOMPARE(seen.icon, QMessageBox::Information);
+        QCOMPARE(seen.buttons, QStringList{QStringLiteral("OK")});
+        QVERIFY(seen.modal);
+        const QStringList lines = seen.text.split(QLatin1Char('\n'));
+        const QStringList expected{QStringLiteral("Quorvane 1.0"), QString(), QStringLiteral("汉化：Orvik "),
+                                   QString::fromUtf8(HomePageAddress)};
+        QCOMPARE(lines, expected);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY(shell.requests.empty());
+        QVERIFY(fixture.errors().empty());
+    }
+};
+
+QTEST_MAIN(HelpTest)
+#include "HelpTest.moc"
