@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -98,13 +99,29 @@ ResultsPane::ResultsPane(QWidget* parent) : QPlainTextEdit(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    // The text edit paints an unfocused selection with the Inactive colours;
-    // painting it as plain text there hides the selection until the pane has
-    // the focus again.
+    ShowSelectionUnfocused(false);
+}
+
+void ResultsPane::ShowSelectionUnfocused(bool show)
+{
+    // The text edit paints the selection of an unfocused pane with the
+    // Inactive colours; painted as plain text there, it disappears until the
+    // pane has the focus again.
     QPalette colours = palette();
-    colours.setBrush(QPalette::Inactive, QPalette::Highlight, colours.brush(QPalette::Inactive, QPalette::Base));
-    colours.setBrush(QPalette::Inactive, QPalette::HighlightedText, colours.brush(QPalette::Inactive, QPalette::Text));
+    const QPalette::ColorGroup from = show ? QPalette::Active : QPalette::Inactive;
+    colours.setBrush(QPalette::Inactive, QPalette::Highlight,
+                     colours.brush(from, show ? QPalette::Highlight : QPalette::Base));
+    colours.setBrush(QPalette::Inactive, QPalette::HighlightedText,
+                     colours.brush(from, show ? QPalette::HighlightedText : QPalette::Text));
     setPalette(colours);
+}
+
+void ResultsPane::focusOutEvent(QFocusEvent* event)
+{
+    // A pop-up menu (the pane's own context menu) takes the focus only for
+    // as long as it is open: the selection it acts on stays in sight.
+    ShowSelectionUnfocused(event->reason() == Qt::PopupFocusReason);
+    QPlainTextEdit::focusOutEvent(event);
 }
 
 std::string ResultsPane::Text() const { return WithCrLf(document()->toRawText()); }

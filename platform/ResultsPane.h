@@ -15,7 +15,8 @@
 // top-left corner on the context-menu key. Shortcuts of those actions (copy,
 // select all) reach the actions before the text edit's own key handling, and
 // only while the pane has the focus (the actions' shortcut context). The
-// selection is drawn only while the pane has the focus.
+// selection is drawn only while the pane has the focus (or while its pop-up
+// menu is open).
 #pragma once
 
 #include <QPlainTextEdit>
@@ -82,11 +83,14 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    void ShowSelectionUnfocused(bool show);
+
     /// The part of `inserted` that fits in place of the selection, cut
     /// after the last whole character (or CR LF pair) that fits.
     QString FittingPart(const QString& inserted) const;

@@ -65,9 +65,10 @@ struct MenuSeen {
 };
 
 // Runs `open`, which may open a pop-up menu and returns once it is closed;
-// the menu is looked at while it is open, then closed, or chosen from with
-// `letter` when one is given.
-MenuSeen OpenMenu(const std::function<void()>& open, Qt::Key letter = Qt::Key_unknown)
+// the menu is looked at (and `whileOpen` run) while it is open, then it is
+// closed, or chosen from with `letter` when one is given.
+MenuSeen OpenMenu(const std::function<void()>& open, Qt::Key letter = Qt::Key_unknown,
+                  const std::function<void()>& whileOpen = {})
 {
     MenuSeen seen;
     QTimer timer;
@@ -83,6 +84,7 @@ MenuSeen OpenMenu(const std::function<void()>& open, Qt::Key letter = Qt::Key_un
             if (!action->isEnabled() || !action->isVisible() || action->isChecked()) seen.allEnabledAndVisible = false;
         }
         seen.position = menu->pos();
+        if (whileOpen) whileOpen();
         if (letter != Qt::Key_unknown)
             QTest::keyClick(menu, letter);
         else
@@ -264,7 +266,20 @@ private slots:
         pane()->setFocus();
         QVERIFY(QTest::qWaitFor([&] { return pane()->hasFocus(); }));
         QVERIFY(pane()->textCursor().hasSelection());
-        QVERIFY(picture() != plain);
+        const QImage selected = picture();
+        QVERIFY(selected != plain);
+
+        // The pane's pop-up menu takes the focus while it is open; the
+        // selection it acts on stays in sight.
+        QImage withMenuOpen;
+        OpenMenu([&] { QTest::keyClick(pane(), Qt::Key_Menu); }, Qt::Key_unknown,
+                 [&] { withMenuOpen = picture(); });
+        QVERIFY(!withMenuOpen.isNull());
+        QVERIFY(withMenuOpen != plain);
+
+        form()->txtURL->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return form()->txtURL->hasFocus(); }));
+        QCOMPARE(picture(), plain);
     }
 
     void selectAllThenCopyTakesTheWholeList()
