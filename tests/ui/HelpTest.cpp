@@ -8,12 +8,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@
 #include "FilePaths.h"
 #include "FormFixture.h"
 #include "HomePage.h"
+#include "ProgressBar.h"
+#include "ResultsPane.h"
 #include "Shell.h"
 
 using testing_support::FormFixture;
@@ -337,6 +341,75 @@ private slots:
         QCOMPARE(lines, expected);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QVERIFY(shell.requests.empty());
+        QVERIFY(fixture.errors().empty());
+    }
+
+    // Chosen while a run makes its lines, an entry's handler runs inside the
+    // run's event handling: a box holds the run until it is closed, a shell
+    // request returns at once. Either way the run then makes all its lines.
+    void helpEntryDuringARun_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<ManualEntry>("manual");
+        QTest::addColumn<bool>("opensBox");
+        QTest::newRow("About") << "About1" << ManualEntry::None << true;
+        QTest::newRow("manual missing") << "Manual1" << ManualEntry::None << true;
+        QTest::newRow("manual present") << "Manual1" << ManualEntry::File << false;
+        QTest::newRow("home page") << "HomePage1" << ManualEntry::None << false;
+    }
+    void helpEntryDuringARun()
+    {
+        QFETCH(QString, entry);
+        QFETCH(ManualEntry, manual);
+        QFETCH(bool, opensBox);
+        FormFixture fixture;
+        RecordingShell shell;
+        ManualBesideProgram manualFile(manual);
+        TForm1* form = fixture.form();
+        QAction* action = entry == "About1" ? form->About1 : entry == "Manual1" ? form->Manual1 : form->HomePage1;
+        form->txtFPart2_Ending->setText("20");
+
+        bool boxOpened = false;
+        bool heldWhileOpen = false;
+        bool stillOpen = false;
+        if (opensBox) {
+            WhenModalOpens(
+                [&](QWidget*) {
+                    boxOpened = true;
+                    const int position = form->ProgressBar1->value();
+                    QTest::qWait(200);
+                    heldWhileOpen = form->ProgressBar1->value() == position && form->btnStop->isVisible();
+                },
+                [&](QWidget* modal) { CloseBox(modal, CloseBy::Enter, &stillOpen); });
+        }
+        bool chosen = false;
+        bool runningWhenChosen = false;
+        std::size_t requestsWhenHandlerReturned = 0;
+        QTimer during;
+        during.setInterval(0);
+        QObject::connect(&during, &QTimer::timeout, form, [&] {
+            if (chosen || !form->ProgressBar1->isVisible() || form->ProgressBar1->value() < 3) return;
+            chosen = true;
+            runningWhenChosen = form->btnStop->isVisible();
+            action->trigger();
+            requestsWhenHandlerReturned = shell.requests.size();
+        });
+        during.start();
+
+        form->btnStart->click();
+        during.stop();
+
+        QVERIFY(chosen);
+        QVERIFY(runningWhenChosen);
+        QCOMPARE(boxOpened, opensBox);
+        if (opensBox) {
+            QVERIFY2(heldWhileOpen, "the run went on while the box was open");
+            QVERIFY(!stillOpen);
+        }
+        QCOMPARE(requestsWhenHandlerReturned, opensBox ? 0u : 1u);
+        const std::string text = form->RichEdit1->Text();
+        QCOMPARE(std::count(text.begin(), text.end(), '\n'), 20);
+        QVERIFY(!form->btnStop->isVisible());
         QVERIFY(fixture.errors().empty());
     }
 };
