@@ -59,6 +59,7 @@ std::string DefaultList(TForm1* form, int last)
 // What a pop-up menu looked like while it was open.
 struct MenuSeen {
     bool opened = false;
+    QMenu* menu = nullptr;
     QList<QAction*> actions;
     bool allEnabledAndVisible = false;
     QPoint position;
@@ -78,6 +79,7 @@ MenuSeen OpenMenu(const std::function<void()>& open, Qt::Key letter = Qt::Key_un
         if (menu == nullptr || !menu->isVisible()) return;
         timer.stop();
         seen.opened = true;
+        seen.menu = menu;
         seen.actions = menu->actions();
         seen.allEnabledAndVisible = true;
         for (QAction* action : seen.actions) {
@@ -344,11 +346,14 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("withText");
         QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("windowMenu");
 
-        QTest::newRow("right button, empty pane") << "right button" << false << true;
-        QTest::newRow("right button, with a list") << "right button" << true << true;
-        QTest::newRow("menu key") << "menu key" << true << true;
-        QTest::newRow("menu key with Shift") << "shift menu key" << true << false;
+        QTest::newRow("right button, empty pane") << "right button" << false << true << false;
+        QTest::newRow("right button, with a list") << "right button" << true << true << false;
+        QTest::newRow("menu key") << "menu key" << true << true << false;
+        QTest::newRow("menu key with Shift") << "shift menu key" << true << false << false;
+        QTest::newRow("right button, PopupMenu1 itself") << "right button" << true << true << true;
+        QTest::newRow("menu key, PopupMenu1 itself") << "menu key" << true << true << true;
     }
 
     void popupMenu()
@@ -356,7 +361,9 @@ private slots:
         QFETCH(QString, how);
         QFETCH(bool, withText);
         QFETCH(bool, opens);
+        QFETCH(bool, windowMenu);
 
+        if (windowMenu) pane()->SetPopupMenu(form()->PopupMenu1);
         if (withText) pane()->AssignLines("one\r\ntwo\r\n");
         pane()->setFocus();
         const QPoint click(40, 25);
@@ -373,6 +380,7 @@ private slots:
 
         QCOMPARE(seen.opened, opens);
         if (!opens) return;
+        if (windowMenu) QCOMPARE(seen.menu, form()->PopupMenu1);
         QCOMPARE(seen.actions, (QList<QAction*>{form()->Copy1, form()->SelectAll1, form()->N1, form()->Clear1}));
         QVERIFY(form()->N1->isSeparator());
         QVERIFY(seen.allEnabledAndVisible);
