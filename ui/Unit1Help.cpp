@@ -32,7 +32,10 @@ void TForm1::HomePage1Click(QObject*)
     platform::ShellOpen(HomePageAddress, HomePageAddress, "", platform::SW_SHOWNORMAL);
 }
 
-void TForm1::About1Click(QObject*) { btnAboutClick(this); }
+void TForm1::About1Click(QObject*)
+{
+    btnAboutClick(this);
+}
 
 // Four lines: the title and version, an empty line, the translator's credit
 // (ending in a blank), the home page.

@@ -189,10 +189,14 @@ private slots:
     {
         QTest::addColumn<QString>("exeName");
         QTest::addColumn<QString>("manual");
-        QTest::newRow("in a folder") << "/opt/quorvane/quorvane" << "/opt/quorvane/readme.txt";
-        QTest::newRow("in the root") << "/quorvane" << "/readme.txt";
-        QTest::newRow("folder with Chinese name") << "/home/用户/工具/quorvane" << "/home/用户/工具/readme.txt";
-        QTest::newRow("folder name with dots") << "/opt/q.v1/bin.d/quorvane" << "/opt/q.v1/bin.d/readme.txt";
+        QTest::newRow("in a folder") << "/opt/quorvane/quorvane"
+                                     << "/opt/quorvane/readme.txt";
+        QTest::newRow("in the root") << "/quorvane"
+                                     << "/readme.txt";
+        QTest::newRow("folder with Chinese name") << "/home/用户/工具/quorvane"
+                                                  << "/home/用户/工具/readme.txt";
+        QTest::newRow("folder name with dots") << "/opt/q.v1/bin.d/quorvane"
+                                               << "/opt/q.v1/bin.d/readme.txt";
     }
     void manualPathRule()
     {
@@ -366,7 +370,9 @@ private slots:
         RecordingShell shell;
         ManualBesideProgram manualFile(manual);
         TForm1* form = fixture.form();
-        QAction* action = entry == "About1" ? form->About1 : entry == "Manual1" ? form->Manual1 : form->HomePage1;
+        QAction* action = entry == "About1"    ? form->About1
+                          : entry == "Manual1" ? form->Manual1
+                                               : form->HomePage1;
         form->txtFPart2_Ending->setText("20");
 
         bool boxOpened = false;
