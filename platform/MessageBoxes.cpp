@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include "Application.h"
@@ -27,7 +28,12 @@ void ShowBox(QMessageBox::Icon icon, const QString& caption, const std::string& 
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    // The window that was active gets the focus back when the box goes, as
+    // it would from the system's own message box; without a window manager
+    // (or with one that does not do it) nothing else would give it back.
+    const QPointer<QWidget> previous = QApplication::activeWindow();
     box.exec();
+    if (previous != nullptr && previous->isVisible()) previous->activateWindow();
 }
 
 } // namespace

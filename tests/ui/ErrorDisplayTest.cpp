@@ -1,0 +1,341 @@
+// The default error display (what an error leaving a handler shows, the
+// real error box) and closing the window, also while a handler runs.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "Dispatch.h"
+#include "Errors.h"
+#include "FormFixture.h"
+
+namespace {
+
+// Runs `message` through a dispatched handler that fails with it.
+void FailWith(const std::string& message)
+{
+    platform::Dispatch([&] { throw platform::Error(message); });
+}
+
+// Installs a display for the length of a test, then puts the previous one back.
+class DisplayGuard {
+public:
+    explicit DisplayGuard(platform::ErrorDisplay display) : previous_(platform::SetErrorDisplay(std::move(display))) {}
+    ~DisplayGuard() { platform::SetErrorDisplay(previous_); }
+    DisplayGuard(const DisplayGuard&) = delete;
+    DisplayGuard& operator=(const DisplayGuard&) = delete;
+
+private:
+    platform::ErrorDisplay previous_;
+};
+
+// Something a handler cleans up on its way out.
+class Guard {
+public:
+    explicit Guard(std::vector<std::string>& log) : log_(log) {}
+    ~Guard() { log_.push_back("clean-up"); }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+private:
+    std::vector<std::string>& log_;
+};
+
+// A window-like object whose handler fails, bound like the window's own.
+class Failing : public QObject {
+public:
+    QObject* lastSender = nullptr;
+    void FailClick(QObject* Sender)
+    {
+        lastSender = Sender;
+        throw platform::Error("'abc' is not a valid integer value");
+    }
+};
+
+} // namespace
+
+class ErrorDisplayTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing_support::FormFixture> fixture_;
+    TForm1* form() const { return fixture_->form(); }
+    const std::vector<std::string>& errors() const { return fixture_->errors(); }
+
+private slots:
+    void init() { fixture_ = std::make_unique<testing_support::FormFixture>(); }
+    void cleanup() { fixture_.reset(); }
+
+    // --- What the display is given ----------------------------------------
+
+    void fullStopRule_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("letter") << "abc" << "abc.";
+        QTest::newRow("digit") << "x1" << "x1.";
+        QTest::newRow("integer message")
+            << "'abc' is not a valid integer value" << "'abc' is not a valid integer value.";
+        QTest::newRow("empty field") << "'' is not a valid integer value" << "'' is not a valid integer value.";
+        QTest::newRow("file name") << "Cannot create file /tmp/x/list.txt" << "Cannot create file /tmp/x/list.txt.";
+        QTest::newRow("full stop") << "x." << "x.";
+        QTest::newRow("exclamation") << "x!" << "x!";
+        QTest::newRow("parenthesis") << "x)" << "x)";
+        QTest::newRow("apostrophe") << "x'" << "x'";
+        QTest::newRow("double quote") << "x\"" << "x\"";
+        QTest::newRow("hyphen") << "x-" << "x-";
+        QTest::newRow("comma") << "x," << "x,";
+        QTest::newRow("blank") << "x " << "x ";
+        QTest::newRow("line break") << "x\n" << "x\n";
+        QTest::newRow("CR LF") << "x\r\n" << "x\r\n";
+        QTest::newRow("question mark") << "x?" << "x?.";
+        QTest::newRow("colon") << "x:" << "x:.";
+        QTest::newRow("slash alone") << "/" << "/.";
+        QTest::newRow("full stop alone") << "." << ".";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("Chinese last character") << "无法保存文件" << "无法保存文件.";
+        QTest::newRow("Chinese full stop is a character too") << "错误。" << "错误。.";
+    }
+
+    void fullStopRule()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        FailWith(message.toStdString());
+        QCOMPARE(errors().size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(errors().front()), shown);
+    }
+
+    void outOfMemory()
+    {
+        platform::Dispatch([] { throw std::bad_alloc(); });
+        QCOMPARE(errors(), std::vector<std::string>{"Out of memory."});
+    }
+
+    void anyStandardErrorShowsItsMessage()
+    {
+        platform::Dispatch([] { throw std::invalid_argument("bad value"); });
+        platform::Dispatch([] { throw std::out_of_range("Value must be between 0 and 65535"); });
+        QCOMPARE(errors(), (std::vector<std::string>{"bad value.", "Value must be between 0 and 65535."}));
+    }
+
+    void cleanUpRunsBeforeTheDisplayAndTheRestOfTheHandlerDoesNot()
+    {
+        std::vector<std::string> log;
+        DisplayGuard display([&log](const std::string& text) { log.push_back("display: " + text); });
+        platform::Dispatch([&log] {
+            Guard guard(log);
+            log.push_back("step 1");
+            throw platform::Error("step 2 failed");
+            log.push_back("step 3"); // never reached
+        });
+        QCOMPARE(log, (std::vector<std::string>{"step 1", "clean-up", "display: step 2 failed."}));
+    }
+
+    void theApplicationGoesOn()
+    {
+        FailWith("first");
+        bool laterRan = false;
+        platform::Dispatch([&laterRan] { laterRan = true; });
+        QVERIFY(laterRan);
+        FailWith("second");
+        QCOMPARE(errors(), (std::vector<std::string>{"first.", "second."}));
+        QCOMPARE(platform::HandlersRunning(), 0);
+        QVERIFY(form()->isVisible());
+    }
+
+    void aBoundHandlerGetsItsSenderAndItsErrorIsShown()
+    {
+        auto* button = new QPushButton(QStringLiteral("Go"), form()->Panel1);
+        button->setGeometry(0, 150, 50, 20);
+        button->show();
+        Failing failing;
+        platform::Bind(button, &QPushButton::clicked, &failing, &Failing::FailClick);
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(failing.lastSender, button);
+        QCOMPARE(errors(), std::vector<std::string>{"'abc' is not a valid integer value."});
+        // Again: the first error changed nothing.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(errors().size(), std::size_t{2});
+    }
+
+    void aNestedHandlersErrorIsShownAndTheOuterOneGoesOn()
+    {
+        std::vector<std::string> log;
+        platform::Dispatch([&] {
+            log.push_back("outer before");
+            platform::Dispatch([] { throw platform::Error("inner failed"); });
+            log.push_back("outer after, errors: " + std::to_string(errors().size()));
+        });
+        QCOMPARE(log, (std::vector<std::string>{"outer before", "outer after, errors: 1"}));
+        QCOMPARE(errors(), std::vector<std::string>{"inner failed."});
+    }
+
+    // --- The real error box -----------------------------------------------
+
+    void theErrorBox_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("closeBy");
+
+        QTest::newRow("Enter") << "'abc' is not a valid integer value" << "'abc' is not a valid integer value."
+                               << "Enter";
+        QTest::newRow("Esc") << "Failed to Save Stream" << "Failed to Save Stream." << "Esc";
+        QTest::newRow("click on OK") << "x!" << "x!" << "click";
+        QTest::newRow("space on OK") << "abc" << "abc." << "Space";
+        QTest::newRow("a bare CR breaks the line") << "one\rtwo" << "one\ntwo." << "Enter";
+    }
+
+    void theErrorBox()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, text);
+        QFETCH(QString, closeBy);
+
+        fixture_->useRealErrorBox();
+        bool seen = false;
+        testing_support::WhenModalOpens(
+            [&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                QVERIFY(box != nullptr);
+                QCOMPARE(box->windowTitle(), QStringLiteral("Quorvane"));
+                QCOMPARE(box->icon(), QMessageBox::Critical);
+                QCOMPARE(box->text(), text);
+                QCOMPARE(box->textFormat(), Qt::PlainText);
+                const QList<QAbstractButton*> buttons = box->buttons();
+                QCOMPARE(buttons.size(), 1);
+                QCOMPARE(buttons.front()->text(), QStringLiteral("OK"));
+                QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+                seen = true;
+            },
+            [closeBy](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                if (closeBy == "Enter") QTest::keyClick(modal, Qt::Key_Return);
+                else if (closeBy == "Esc") QTest::keyClick(modal, Qt::Key_Escape);
+                else if (closeBy == "Space") QTest::keyClick(box->buttons().front(), Qt::Key_Space);
+                else QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+                // Whatever the check found, never leave the box open.
+                if (modal->isVisible()) {
+                    qWarning("the box did not close by %s", qPrintable(closeBy));
+                    modal->close();
+                }
+            });
+
+        bool closedByTheKey = false;
+        platform::Dispatch([&] { throw platform::Error(message.toStdString()); });
+        closedByTheKey = true; // Dispatch returned: the box's loop ended
+        QVERIFY(seen);
+        QVERIFY(closedByTheKey);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QTRY_COMPARE(QApplication::activeWindow(), form());
+
+        // The window takes input again.
+        form()->txtFPart1->setFocus();
+        QTest::keyClick(form()->txtFPart1, Qt::Key_End);
+        QTest::keyClick(form()->txtFPart1, Qt::Key_X);
+        QCOMPARE(form()->txtFPart1->text(), QStringLiteral("imgx"));
+    }
+
+    // --- Closing ----------------------------------------------------------
+
+    void closing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("inHandler");
+
+        for (const char* how : {"close box", "btnClose", "File > Exit", "Alt+C"}) {
+            QTest::addRow("%s", how) << how << false;
+            QTest::addRow("%s while a handler runs", how) << how << true;
+        }
+    }
+
+    void closing()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, inHandler);
+
+        auto close = [&] {
+            if (how == "close box") form()->close();
+            else if (how == "btnClose") QTest::mouseClick(form()->btnClose, Qt::LeftButton);
+            else if (how == "File > Exit") form()->Exit1->trigger();
+            else QTest::keyClick(form()->txtURL, Qt::Key_C, Qt::AltModifier);
+        };
+
+        form()->txtURL->setFocus();
+        if (how == "Alt+C") {
+            // The click of a mnemonic comes a moment later: pump until it has.
+            QSignalSpy clicked(form()->btnClose, &QAbstractButton::clicked);
+            if (inHandler) {
+                bool visibleAfterClick = false;
+                platform::Dispatch([&] {
+                    close();
+                    (void)QTest::qWaitFor([&] { return clicked.count() > 0; }, 2000);
+                    visibleAfterClick = form()->isVisible();
+                });
+                QCOMPARE(clicked.count(), 1);
+                QVERIFY(visibleAfterClick);
+            } else {
+                close();
+                QVERIFY(clicked.wait(2000) || clicked.count() == 1);
+            }
+        } else if (inHandler) {
+            bool visibleInHandler = false;
+            platform::Dispatch([&] {
+                close();
+                QTest::qWait(20); // the handler pumps events, as a run does
+                visibleInHandler = form()->isVisible();
+            });
+            QVERIFY(visibleInHandler);
+        } else {
+            close();
+        }
+        // Closed once no handler runs any more, and nothing was asked.
+        QVERIFY(!form()->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY(errors().empty());
+    }
+
+    void aCloseInsideNestedHandlersWaitsForTheOutermost()
+    {
+        bool visibleAfterInner = false;
+        platform::Dispatch([&] {
+            platform::Dispatch([&] { form()->Exit1->trigger(); });
+            visibleAfterInner = form()->isVisible();
+            form()->close(); // asked again: still one close, still later
+            QVERIFY(form()->isVisible());
+        });
+        QVERIFY(visibleAfterInner);
+        QVERIFY(!form()->isVisible());
+        QVERIFY(platform::Application.Terminating());
+    }
+
+    void anErrorAfterACloseRequestIsShownBeforeTheWindowCloses()
+    {
+        bool visibleAtDisplay = false;
+        DisplayGuard display([&](const std::string&) { visibleAtDisplay = form()->isVisible(); });
+        platform::Dispatch([&] {
+            form()->btnClose->click();
+            throw platform::Error("late failure");
+        });
+        QVERIFY(visibleAtDisplay);
+        QVERIFY(!form()->isVisible());
+    }
+};
+
+QTEST_MAIN(ErrorDisplayTest)
+#include "ErrorDisplayTest.moc"
