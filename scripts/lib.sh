@@ -7,7 +7,7 @@ QUORVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QUORVANE_BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-qpa-plugins libcxxopts-dev
-    fonts-wqy-microhei
+    fonts-wqy-microhei xdg-utils
 )
 # Packages the tests, benchmarks and the screenshot need as well.
 QUORVANE_TEST_PACKAGES=(

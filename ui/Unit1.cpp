@@ -134,6 +134,9 @@ void TForm1::CreateControls()
     for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
 
     SaveDialog1 = new platform::SaveDialog(this);
+    SaveDialog1->SetFilter(QStringLiteral("文本文件  (*.txt)|*.txt|所有文件  (*.*)|*.*"));
+    SaveDialog1->SetFilterIndex(1);
+    SaveDialog1->SetOverwritePrompt(true);
 
     auto* keyboard = new platform::WindowKeyboard(this, btnStart, btnStop);
     keyboard->KeepEnterAndEscIn(RichEdit1);
@@ -155,6 +158,7 @@ void TForm1::CreateMenus()
         PopupMenu1->addAction(entry);
     }
     RichEdit1->addActions(PopupMenu1->actions());
+    RichEdit1->SetPopupMenu(PopupMenu1);
 
     MainMenu1 = menuBar();
     File1 = MainMenu1->addMenu(QStringLiteral("文件(&F)"));
