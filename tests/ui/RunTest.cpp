@@ -13,7 +13,11 @@
 #include <functional>
 #include <memory>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "FormFixture.h"
+#include "SaveDialog.h"
 #include "GenerationRequest.h"
 #include "ProgressBar.h"
 #include "ResultsPane.h"
@@ -57,6 +61,21 @@ std::string Line(int number, const std::string& suffix = "_qtr.jpg")
 {
     return "http://www.example.com/pic/gallery1/img" + std::to_string(number) + suffix + "\r\n";
 }
+
+// Confirms the save dialog at once with a fixed file name.
+class ConfirmingChooser : public platform::SaveFileChooser {
+public:
+    explicit ConfirmingChooser(QString fileName) : fileName_(std::move(fileName)) {}
+    std::optional<platform::SaveDialogChoice> Choose(const platform::SaveDialogSettings&, QWidget*) override
+    {
+        ++opened;
+        return platform::SaveDialogChoice{fileName_, 1};
+    }
+    int opened = 0;
+
+private:
+    QString fileName_;
+};
 
 // Calls `onLine(position)` after every line a run makes (from inside the
 // run's event handling) until it returns false.
@@ -442,6 +461,38 @@ private slots:
         QVERIFY(visibleAfterClose);
         QCOMPARE(form->RichEdit1->Text(), ExpectedList("1", "20"));
         QVERIFY(!form->isVisible());
+    }
+
+    void saveDuringARunWritesThePaneOfThatMoment_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("nothing typed: an empty file") << "";
+        QTest::newRow("text typed into the pane") << "note";
+    }
+
+    void saveDuringARunWritesThePaneOfThatMoment()
+    {
+        QFETCH(QString, typed);
+        TForm1* form = fixture_->form();
+        form->txtFPart2_Ending->setText("30");
+        QTemporaryDir folder;
+        const QString path = folder.filePath("during-run.txt");
+        auto chooser = std::make_shared<ConfirmingChooser>(path);
+        form->SaveDialog1->SetChooser(chooser);
+        EveryLine watch(form, [&](int position) {
+            if (position != 2) return true;
+            if (!typed.isEmpty()) QTest::keyClicks(form->RichEdit1, typed);
+            form->Save1->trigger();
+            return false;
+        });
+        form->btnStart->click();
+
+        QCOMPARE(chooser->opened, 1);
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), typed.toUtf8());
+        QCOMPARE(form->RichEdit1->Text(), ExpectedList("1", "30"));
+        VerifyIdle(form);
     }
 
     void typingInThePaneDuringARunIsReplacedByTheList()
