@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace platform {
 
 Point CentredPosition(QSize screen, QSize window)
@@ -19,6 +21,48 @@ void CentreOnScreen(QWidget* window, QSize outerSize)
     if (screen == nullptr) return;
     const Point at = CentredPosition(screen->size(), outerSize);
     window->move(at.x, at.y);
+}
+
+TopPanelLayout::TopPanelLayout(QWidget* parent, QWidget* panel, int panelHeight, QWidget* pane)
+    : QLayout(parent), panelHeight_(panelHeight)
+{
+    setContentsMargins(0, 0, 0, 0);
+    addWidget(panel);
+    addWidget(pane);
+}
+
+TopPanelLayout::~TopPanelLayout()
+{
+    while (QLayoutItem* item = takeAt(0)) delete item;
+}
+
+void TopPanelLayout::addItem(QLayoutItem* item) { items_.append(item); }
+
+QLayoutItem* TopPanelLayout::itemAt(int index) const { return items_.value(index); }
+
+QLayoutItem* TopPanelLayout::takeAt(int index)
+{
+    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+}
+
+int TopPanelLayout::count() const { return static_cast<int>(items_.size()); }
+
+QSize TopPanelLayout::sizeHint() const
+{
+    const QSize pane = items_.size() > 1 ? items_[1]->sizeHint() : QSize();
+    return {pane.width(), panelHeight_ + pane.height()};
+}
+
+QSize TopPanelLayout::minimumSize() const { return {0, 0}; }
+
+void TopPanelLayout::setGeometry(const QRect& area)
+{
+    QLayout::setGeometry(area);
+    if (items_.size() > 0) items_[0]->setGeometry(QRect(area.x(), area.y(), area.width(), panelHeight_));
+    if (items_.size() > 1) {
+        const int paneHeight = std::max(0, area.height() - panelHeight_);
+        items_[1]->setGeometry(QRect(area.x(), area.y() + panelHeight_, area.width(), paneHeight));
+    }
 }
 
 QFont WindowFont(const QString& family, int pixelSize)

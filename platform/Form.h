@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QLayout>
 #include <QSize>
 
 class QWidget;
@@ -20,6 +21,29 @@ Point CentredPosition(QSize screen, QSize window);
 /// Moves `window` so that a frame of `outerSize` stands centred on the
 /// primary screen.
 void CentreOnScreen(QWidget* window, QSize outerSize);
+
+/// Lays out a panel along the top at a fixed height over a pane that takes
+/// the rest of the area. The panel keeps its height whatever the area (it is
+/// cut off below when the area is lower), the pane gets all extra height and
+/// shrinks to nothing before the panel gives way; so the layout asks for no
+/// minimum size of the window.
+class TopPanelLayout : public QLayout {
+public:
+    TopPanelLayout(QWidget* parent, QWidget* panel, int panelHeight, QWidget* pane);
+    ~TopPanelLayout() override;
+
+    void addItem(QLayoutItem* item) override;
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    int count() const override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect& area) override;
+
+private:
+    QList<QLayoutItem*> items_; // the panel, then the pane
+    int panelHeight_;
+};
 
 /// The window font: `family` at `pixelSize`, with a Chinese face standing in
 /// where `family` is not installed.

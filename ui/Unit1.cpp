@@ -9,7 +9,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 #include "Bevel.h"
 #include "Dispatch.h"
@@ -78,9 +77,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 void TForm1::CreateControls()
 {
     auto* client = new QWidget(this);
-    auto* layout = new QVBoxLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     setCentralWidget(client);
 
     // The panel keeps its height and follows the window's width; the pane
@@ -94,8 +90,7 @@ void TForm1::CreateControls()
     Panel1->setFocusPolicy(Qt::NoFocus);
 
     RichEdit1 = new platform::ResultsPane(client);
-    layout->addWidget(Panel1);
-    layout->addWidget(RichEdit1, 1);
+    new platform::TopPanelLayout(client, Panel1, kPanelHeight, RichEdit1);
 
     // Labels and the bevel lie beneath every other control of the panel.
     Label3 = MakeLabel(Panel1, {17, 19, 51, 13}, QStringLiteral("主网址:"), nullptr);

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -215,6 +216,10 @@ private slots:
         QTest::newRow("taller") << QSize(0, 150);
         QTest::newRow("both") << QSize(300, 250);
         QTest::newRow("shorter") << QSize(0, -100);
+        QTest::newRow("narrower") << QSize(-400, 0);
+        // Lower than the panel: the panel keeps its height and is cut off,
+        // the pane has no height left.
+        QTest::newRow("lower than the panel") << QSize(0, -300);
     }
 
     void resizingKeepsThePanelAndGrowsThePane()
@@ -227,9 +232,20 @@ private slots:
         QTRY_COMPARE(form()->centralWidget()->size(), QSize(643, 386) + extra);
 
         QCOMPARE(form()->Panel1->geometry(), QRect(0, 0, 643 + extra.width(), 185));
-        QCOMPARE(form()->RichEdit1->geometry(), QRect(0, 185, 643 + extra.width(), 201 + extra.height()));
+        QCOMPARE(form()->RichEdit1->geometry(),
+                 QRect(0, 185, 643 + extra.width(), std::max(0, 201 + extra.height())));
         for (const auto& [name, control] : PanelControls())
             QCOMPARE(control(form())->geometry(), before.value(QLatin1String(name)));
+    }
+
+    void theWindowHasNoMinimumSizeOfItsOwn()
+    {
+        // Only the menu bar's own minimum remains.
+        const QSize minimum = form()->minimumSizeHint().expandedTo(form()->minimumSize());
+        QVERIFY2(minimum.height() <= form()->MainMenu1->minimumSizeHint().height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(minimum.width()).arg(minimum.height())));
+        QVERIFY(minimum.width() <= form()->MainMenu1->minimumSizeHint().width());
+        QCOMPARE(form()->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     }
 
     void lengthLimits_data()
