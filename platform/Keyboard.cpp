@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QToolTip>
 
 namespace platform {
 
@@ -35,6 +36,8 @@ bool WindowKeyboard::eventFilter(QObject* watched, QEvent* event)
     QWidget* focus = QApplication::focusWidget();
     QWidget* first = focus != nullptr ? focus : QApplication::activeWindow();
     if (watched != first || first == nullptr || first->window() != window_) return false;
+    // Any key press puts away a shown hint (Qt does so only on macOS).
+    if (QToolTip::isVisible()) QToolTip::hideText();
     return HandleKey(static_cast<QKeyEvent*>(event));
 }
 

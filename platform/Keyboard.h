@@ -8,6 +8,7 @@
 //   letter alone presses that button, as Alt+letter does from anywhere.
 // - Alt with a letter that presses nothing types nothing either.
 // - The default-button frame follows the focused push button.
+// - Any key press puts away a shown hint (tooltip).
 #pragma once
 
 #include <QObject>

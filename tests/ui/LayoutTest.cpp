@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 #include <functional>
@@ -321,6 +322,43 @@ private slots:
             QVERIFY2(widget->toolTip().isEmpty(), qPrintable(NameOf(form(), widget)));
         }
         QVERIFY(form()->toolTip().isEmpty());
+    }
+
+    void hintShownWhenThePointerRests_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("hint"); // empty: no tooltip
+
+        QTest::newRow("txtFPart2_Begining") << "txtFPart2_Begining" << "起始值";
+        QTest::newRow("txtFPart2_Ending") << "txtFPart2_Ending" << "结束值";
+        QTest::newRow("txtURL") << "txtURL" << "";
+        QTest::newRow("CheckBox1") << "CheckBox1" << "";
+        QTest::newRow("btnStart") << "btnStart" << "";
+        QTest::newRow("Label1") << "Label1" << "";
+    }
+
+    void hintShownWhenThePointerRests()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, hint);
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+
+        // What Qt sends when the pointer rests on a widget.
+        QWidget* control = ControlNamed(form(), name);
+        const QPoint at(5, 5);
+        QHelpEvent rest(QEvent::ToolTip, at, control->mapToGlobal(at));
+        QApplication::sendEvent(control, &rest);
+        if (hint.isEmpty()) {
+            QTest::qWait(50);
+            QVERIFY(!QToolTip::isVisible());
+        } else {
+            QTRY_VERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), hint);
+            // Any key press hides it.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            QTRY_VERIFY(!QToolTip::isVisible());
+        }
     }
 
     void windowFont()
