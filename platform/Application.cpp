@@ -7,6 +7,8 @@
 
 #include "Dispatch.h"
 
+#include <utility>
+
 namespace platform {
 
 ApplicationObject Application;
@@ -48,15 +50,17 @@ void ApplicationObject::SetTitle(const QString& title)
     QApplication::setApplicationName(title);
 }
 
-void ApplicationObject::AdoptMainForm(QWidget* form)
+void ApplicationObject::AdoptMainForm(QWidget* form, std::function<void()> forgetReference)
 {
     mainForm_ = form;
+    forgetMainFormReference_ = std::move(forgetReference);
     form->installEventFilter(new CloseWhenIdle(form));
 }
 
 void ApplicationObject::ResetMainForm()
 {
     mainForm_ = nullptr;
+    forgetMainFormReference_ = nullptr;
     terminating_ = false;
 }
 
@@ -67,6 +71,7 @@ int ApplicationObject::Run()
         QApplication::exec();
         delete mainForm_;
         mainForm_ = nullptr;
+        if (forgetMainFormReference_) std::exchange(forgetMainFormReference_, nullptr)();
     }
     return 0;
 }

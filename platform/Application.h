@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -23,11 +24,12 @@ public:
     void CreateForm(Form*& reference)
     {
         reference = new Form();
-        if (mainForm_ == nullptr) AdoptMainForm(reference);
+        if (mainForm_ == nullptr) AdoptMainForm(reference, [&reference] { reference = nullptr; });
     }
 
-    /// Shows the main window and runs the message loop
-    /// until it is closed. Returns the process's exit code, 0.
+    /// Shows the main window and runs the message loop until it is closed;
+    /// then destroys the main window and clears the reference CreateForm
+    /// set. Returns the process's exit code, 0.
     int Run();
 
     /// Handles every waiting event, then returns; never waits for one.
@@ -50,10 +52,11 @@ public:
     void ResetMainForm();
 
 private:
-    void AdoptMainForm(QWidget* form);
+    void AdoptMainForm(QWidget* form, std::function<void()> forgetReference);
 
     QString title_;
     QWidget* mainForm_ = nullptr;
+    std::function<void()> forgetMainFormReference_;
     bool terminating_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <new>
@@ -308,6 +309,44 @@ private slots:
         QVERIFY(!form()->isVisible());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QVERIFY(errors().empty());
+    }
+
+    void aCloseDuringAHandlerEndsTheProgramWhenTheHandlerReturns_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close box") << "close box";
+        QTest::newRow("btnClose") << "btnClose";
+        QTest::newRow("File > Exit") << "File > Exit";
+    }
+
+    void aCloseDuringAHandlerEndsTheProgramWhenTheHandlerReturns()
+    {
+        QFETCH(QString, how);
+        // The program's own start-up and message loop, not the fixture's window.
+        fixture_.reset();
+        auto& Application = platform::Application;
+        Application.ResetMainForm();
+        Application.CreateForm(Form1);
+        QVERIFY(Form1 != nullptr);
+
+        std::vector<std::string> log;
+        QTimer::singleShot(50, Form1, [&] {
+            platform::Dispatch([&] {
+                if (how == "close box") Form1->close();
+                else if (how == "btnClose") Form1->btnClose->click();
+                else Form1->Exit1->trigger();
+                for (int i = 0; i < 5; ++i) {
+                    Application.ProcessMessages(); // as a run does after each line
+                    QTest::qSleep(10);
+                }
+                log.push_back(Form1->isVisible() ? "still shown" : "closed");
+            });
+            log.push_back("handler returned");
+        });
+        QCOMPARE(Application.Run(), 0);
+        QCOMPARE(log, (std::vector<std::string>{"still shown", "handler returned"}));
+        QCOMPARE(Application.MainForm(), nullptr);
+        QCOMPARE(Form1, nullptr);
     }
 
     void aCloseInsideNestedHandlersWaitsForTheOutermost()
