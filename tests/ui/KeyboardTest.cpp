@@ -131,7 +131,7 @@ private:
     };
 
     // Lets a click that a mnemonic delays (about 100 ms) arrive, if one comes.
-    static void settle() { QTest::qWait(250); }
+    static void settle() { QTest::qWait(150); }
 
 private slots:
     void init() { fixture_ = std::make_unique<testing_support::FormFixture>(); }
