@@ -167,8 +167,10 @@ void ResultsPane::AssignLines(std::string_view text)
     // A line that would take the pane past its capacity is left out whole:
     // the pane then holds whole lines only, each with its CR LF, so what is
     // saved afterwards is a clean, shorter list.
-    QString content;
-    std::size_t size = 0;
+    // The limits count bytes of the 8-bit text, which `text` already is: the
+    // lines are measured as they come and the part that fits is converted
+    // once, each break becoming the document's "\n".
+    std::string accepted;
     const char* refusal = nullptr;
     for (std::size_t pos = 0; pos < text.size();) {
         const std::string_view line = NextLine(text, pos);
@@ -176,16 +178,16 @@ void ResultsPane::AssignLines(std::string_view text)
             refusal = kLongLine;
             break;
         }
-        const QString shown = QString::fromLocal8Bit(line.data(), static_cast<qsizetype>(line.size()));
-        const std::size_t lineSize = ByteSize(shown) + 2;
-        if (size + lineSize > Capacity) {
+        if (accepted.size() + line.size() + 2 > Capacity) {
             refusal = kOutOfCapacity;
             break;
         }
-        size += lineSize;
-        content += shown;
-        content += QLatin1Char('\n');
+        accepted += line;
+        accepted += "\r\n";
     }
+    // Each CR LF counts two bytes above but is one "\n" in the document.
+    QString content = QString::fromLocal8Bit(accepted.data(), static_cast<qsizetype>(accepted.size()));
+    content.replace(QLatin1String("\r\n"), QLatin1String("\n"));
 
     setPlainText(content);
     moveCursor(QTextCursor::End);

@@ -51,6 +51,25 @@ void FloorLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The one assignment that places a run's list, with the repaint after it.
+void PlaceList(benchmark::State& state)
+{
+    TForm1* form = Window();
+    std::string list;
+    for (int n = 1; n <= state.range(0); ++n)
+        list += "http://www.example.com/pic/gallery1/img" + std::to_string(n) + "_qtr.jpg\r\n";
+    for (auto _ : state) {
+        form->RichEdit1->BeginUpdate();
+        form->RichEdit1->Clear();
+        form->RichEdit1->EndUpdate();
+        form->RichEdit1->BeginUpdate();
+        form->RichEdit1->AssignLines(list);
+        form->RichEdit1->EndUpdate();
+        platform::Application.ProcessMessages();
+    }
+}
+
+BENCHMARK(PlaceList)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(WindowRun)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FloorLoop)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
