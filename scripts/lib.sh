@@ -14,7 +14,7 @@ QUORVANE_TEST_PACKAGES=(
     libgtest-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick
     clang libclang-rt-14-dev
-    dpkg-dev
+    dpkg-dev file
 )
 
 # Installs the given Debian packages that are not installed yet; says nothing
