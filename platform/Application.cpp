@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include "Dispatch.h"
@@ -41,6 +43,12 @@ void ApplicationObject::Initialize()
     icon.addFile(QStringLiteral(":/quorvane/icon-16.png"), QSize(16, 16));
     icon.addFile(QStringLiteral(":/quorvane/icon-32.png"), QSize(32, 32));
     QApplication::setWindowIcon(icon);
+
+    if (settingsFolder_ == nullptr) {
+        settingsFolder_ = std::make_shared<QTemporaryDir>();
+        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, settingsFolder_->path());
+    }
 }
 
 void ApplicationObject::SetTitle(const QString& title)

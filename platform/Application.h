@@ -5,15 +5,20 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+class QTemporaryDir;
 class QWidget;
 
 namespace platform {
 
 class ApplicationObject {
 public:
-    /// The platform's start-up hook; loads the program's icon.
+    /// The platform's start-up hook: loads the program's icon, and gives Qt's
+    /// own per-user settings (where its file dialog keeps a history) a
+    /// folder that lasts only as long as the program, so nothing is read
+    /// from an earlier run or left behind for a later one.
     void Initialize();
 
     const QString& Title() const { return title_; }
@@ -58,6 +63,7 @@ private:
     QWidget* mainForm_ = nullptr;
     std::function<void()> forgetMainFormReference_;
     bool terminating_ = false;
+    std::shared_ptr<QTemporaryDir> settingsFolder_;
 };
 
 extern ApplicationObject Application;

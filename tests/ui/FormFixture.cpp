@@ -17,6 +17,7 @@ namespace testing_support {
 FormFixture::FormFixture()
 {
     auto& Application = platform::Application;
+    Application.Initialize();
     Application.SetTitle(QStringLiteral("Quorvane"));
     Application.ResetMainForm();
     previousDisplay_ = platform::SetErrorDisplay([this](const std::string& text) { errors_.push_back(text); });
