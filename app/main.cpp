@@ -5,9 +5,12 @@
 #include "Application.h"
 #include "Unit1.h"
 
-int main(int argc, char** argv)
+int main(int, char** argv)
 {
-    QApplication qtApplication(argc, argv);
+    // The program reads no command line: Qt gets the program's name only, so
+    // none of Qt's own options (-style, -stylesheet FILE, ...) take effect.
+    int qtArgc = 1;
+    QApplication qtApplication(qtArgc, argv);
     auto& Application = platform::Application;
 
     Application.Initialize();
