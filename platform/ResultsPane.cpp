@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include "Conversions.h"
 #include "Errors.h"
 #include "TextFile.h"
 
@@ -21,7 +22,6 @@ namespace platform {
 
 namespace {
 
-constexpr char kLongLine[] = "Format result longer than 4096 characters";
 constexpr char kOutOfCapacity[] = "RichEdit line insertion error";
 
 bool IsLineBreak(QChar c)
@@ -140,9 +140,17 @@ void ResultsPane::Clear() { QPlainTextEdit::clear(); }
 
 void ResultsPane::CopyToClipboard()
 {
-    const QTextCursor cursor = textCursor();
-    if (!cursor.hasSelection()) return;
-    QApplication::clipboard()->setText(QString::fromLocal8Bit(WithCrLf(cursor.selectedText())));
+    // QPlainTextEdit::copy() leaves the clipboard alone when nothing is selected.
+    copy();
+}
+
+QMimeData* ResultsPane::createMimeDataFromSelection() const
+{
+    // Every way text leaves the pane (copy, cut, drag, the X11 selection)
+    // carries CR LF line breaks, as plain text only.
+    auto* data = new QMimeData;
+    data->setText(QString::fromLocal8Bit(WithCrLf(textCursor().selectedText())));
+    return data;
 }
 
 void ResultsPane::SelectAll() { QPlainTextEdit::selectAll(); }
@@ -175,7 +183,7 @@ void ResultsPane::AssignLines(std::string_view text)
     for (std::size_t pos = 0; pos < text.size();) {
         const std::string_view line = NextLine(text, pos);
         if (line.size() > MaxAssignedLine) {
-            refusal = kLongLine;
+            refusal = quorvane::kFormatTooLongMessage;
             break;
         }
         if (accepted.size() + line.size() + 2 > Capacity) {

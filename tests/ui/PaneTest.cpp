@@ -309,14 +309,29 @@ private slots:
         QCOMPARE(pane()->Text(), std::string("pane line\r\n"));
     }
 
+    void copySelectionWithCrLf_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Copy entry") << "copy";
+        QTest::newRow("Ctrl+X, the pane's own cut") << "cut";
+        QTest::newRow("Ctrl+Insert, the pane's own copy") << "ctrl+insert";
+    }
+
     void copySelectionWithCrLf()
     {
+        QFETCH(QString, how);
         pane()->AssignLines("one\r\ntwo\r\nthree\r\n");
+        pane()->setFocus();
         QTextCursor cursor = pane()->textCursor();
         cursor.setPosition(1);
         cursor.setPosition(9, QTextCursor::KeepAnchor); // "ne\ntwo\nt"
         pane()->setTextCursor(cursor);
-        form()->Copy1->trigger();
+        if (how == "copy")
+            form()->Copy1->trigger();
+        else if (how == "cut")
+            QTest::keyClick(pane(), Qt::Key_X, Qt::ControlModifier);
+        else
+            QTest::keyClick(pane(), Qt::Key_Insert, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ne\r\ntwo\r\nt"));
     }
 
