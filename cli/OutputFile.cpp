@@ -88,11 +88,12 @@ ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path))
             std::free(real);
         }
     }
+    // A short name of its own, so that a target whose name is as long as
+    // the file system allows still gets a temporary file beside it.
     const std::size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     targetPath_ = target;
-    tempPath_ = dir + "." + base + ".XXXXXX";
+    tempPath_ = dir + ".quorvane-list.XXXXXX";
 
     fd_ = mkstemp(tempPath_.data());
     if (fd_ < 0) throw OutputError("cannot create " + path_ + ": " + ErrnoText(errno));

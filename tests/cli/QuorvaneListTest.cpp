@@ -370,6 +370,15 @@ TEST_F(QuorvaneList, NewFileGetsTheUmaskModeAndRelativeNamesWork)
     EXPECT_EQ(Entries(dir_), std::vector<std::string>{"list.txt"});
 }
 
+TEST_F(QuorvaneList, FileNameAsLongAsTheFileSystemAllows)
+{
+    const fs::path file = dir_ / std::string(255, 'n');
+    const Outcome r = RunList({"--last=3", "-o", file.string()});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(ReadAll(file), DefaultLines(1, 3));
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{file.filename().string()});
+}
+
 TEST_F(QuorvaneList, ReplacedFileKeepsItsPermissions)
 {
     const fs::path file = dir_ / "list.txt";
