@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Conversions.h"
+#include "FieldDefaults.h"
 #include "GenerationRequest.h"
 #include "Messages.h"
 #include "OutputFile.h"
@@ -44,6 +45,7 @@ private:
 
 cxxopts::Options MakeOptions()
 {
+    namespace defaults = quorvane::defaults;
     cxxopts::Options options("quorvane-list",
                              "Writes a numbered list of web addresses, one per line:\n"
                              "  base address + prefix + number (optionally padded) + suffix\n"
@@ -51,15 +53,15 @@ cxxopts::Options MakeOptions()
     options.custom_help("[OPTION]...");
     // clang-format off
     options.add_options()
-        ("base", "base address", cxxopts::value<std::string>()->default_value("http://www.example.com/pic/gallery1/"), "TEXT")
-        ("prefix", "file-name prefix", cxxopts::value<std::string>()->default_value("img"), "TEXT")
-        ("first", "first number", cxxopts::value<std::string>()->default_value("1"), "NUMBER")
-        ("last", "last number", cxxopts::value<std::string>()->default_value("200"), "NUMBER")
-        ("suffix", "file-name suffix", cxxopts::value<std::string>()->default_value("_qtr.jpg"), "TEXT")
+        ("base", "base address", cxxopts::value<std::string>()->default_value(defaults::kBaseAddress), "TEXT")
+        ("prefix", "file-name prefix", cxxopts::value<std::string>()->default_value(defaults::kFilePrefix), "TEXT")
+        ("first", "first number", cxxopts::value<std::string>()->default_value(defaults::kFirstNumber), "NUMBER")
+        ("last", "last number", cxxopts::value<std::string>()->default_value(defaults::kLastNumber), "NUMBER")
+        ("suffix", "file-name suffix", cxxopts::value<std::string>()->default_value(defaults::kSuffix), "TEXT")
         ("pad", "widen numbers: put (pad width - length + 1) copies of the pad text in "
                 "front of every number not longer than the pad width")
-        ("pad-text", "pad text", cxxopts::value<std::string>()->default_value("0"), "TEXT")
-        ("pad-width", "pad width", cxxopts::value<std::string>()->default_value("5"), "NUMBER")
+        ("pad-text", "pad text", cxxopts::value<std::string>()->default_value(defaults::kPadText), "TEXT")
+        ("pad-width", "pad width", cxxopts::value<std::string>()->default_value(defaults::kPadWidth), "NUMBER")
         ("o,output", "write to FILE (replaced only when the whole list is written)", cxxopts::value<std::string>(), "FILE")
         ("lf", "end lines with LF instead of CR LF")
         ("h,help", "show this help and exit")

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-Point CentredPosition(QSize screen, QSize window)
+QPoint CentredPosition(QSize screen, QSize window)
 {
     const int x = (screen.width() - window.width()) / 2;
     const int y = (screen.height() - window.height()) / 2;
@@ -19,8 +19,8 @@ void CentreOnScreen(QWidget* window, QSize outerSize)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
-    const Point at = CentredPosition(screen->size(), outerSize);
-    window->move(at.x, at.y);
+    const QPoint at = CentredPosition(screen->size(), outerSize);
+    window->move(at);
 }
 
 TopPanelLayout::TopPanelLayout(QWidget* parent, QWidget* panel, int panelHeight, QWidget* pane)

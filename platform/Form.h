@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPoint>
 #include <QLayout>
 #include <QSize>
 
@@ -9,14 +10,9 @@ class QWidget;
 
 namespace platform {
 
-struct Point {
-    int x;
-    int y;
-};
-
 /// Where a window of the given outer size goes to stand centred on a screen
 /// of the given size: each half rounded toward zero, never negative.
-Point CentredPosition(QSize screen, QSize window);
+QPoint CentredPosition(QSize screen, QSize window);
 
 /// Moves `window` so that a frame of `outerSize` stands centred on the
 /// primary screen.

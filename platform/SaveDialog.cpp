@@ -8,9 +8,6 @@
 
 namespace platform {
 
-const QString SaveDialog::DefaultFilter =
-    QStringLiteral("文本文件  (*.txt)|*.txt|所有文件  (*.*)|*.*");
-
 QStringList QtSaveFileChooser::NameFilters(const QList<FileFilter>& filters)
 {
     // QFileDialog takes the patterns from the last parenthesis of each entry
@@ -64,7 +61,7 @@ std::optional<SaveDialogChoice> QtSaveFileChooser::Choose(const SaveDialogSettin
     return SaveDialogChoice{files.front(), chosen >= 0 ? chosen + 1 : settings.filterIndex};
 }
 
-SaveDialog::SaveDialog(QObject* owner) : QObject(owner) { SetFilter(DefaultFilter); }
+SaveDialog::SaveDialog(QObject* owner) : QObject(owner) {}
 
 void SaveDialog::SetFilter(const QString& filter)
 {

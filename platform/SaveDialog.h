@@ -64,13 +64,10 @@ public:
 
 class SaveDialog : public QObject {
 public:
-    /// The filter the window's stored layout gives its dialog.
-    static const QString DefaultFilter;
-
-    /// A dialog with the window's stored settings: DefaultFilter, entry 1,
-    /// no file name, the overwrite question on, no default extension, no
-    /// title, no starting folder. The dialog opens over `owner` when it is a
-    /// widget.
+    /// A dialog with no filter, entry 1, no file name, the overwrite
+    /// question on, no default extension, no title, no starting folder; the
+    /// window sets its own filter. The dialog opens over `owner` when it is
+    /// a widget.
     explicit SaveDialog(QObject* owner = nullptr);
 
     /// The filter in its stored form: "text|patterns|text|patterns...".

@@ -11,6 +11,7 @@
 #include <QShowEvent>
 
 #include "Bevel.h"
+#include "FieldDefaults.h"
 #include "Dispatch.h"
 #include "Form.h"
 #include "Keyboard.h"
@@ -36,11 +37,10 @@ QLineEdit* MakeEdit(QWidget* parent, const QRect& geometry, const QString& text,
     return edit;
 }
 
-QLabel* MakeLabel(QWidget* parent, const QRect& geometry, const QString& caption, QWidget* buddy)
+QLabel* MakeLabel(QWidget* parent, const QRect& geometry, const QString& caption)
 {
     auto* label = new QLabel(caption, parent);
     label->setGeometry(geometry);
-    label->setBuddy(buddy);
     return label;
 }
 
@@ -76,6 +76,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
 void TForm1::CreateControls()
 {
+    namespace defaults = quorvane::defaults;
+
     auto* client = new QWidget(this);
     setCentralWidget(client);
 
@@ -93,22 +95,22 @@ void TForm1::CreateControls()
     new platform::TopPanelLayout(client, Panel1, kPanelHeight, RichEdit1);
 
     // Labels and the bevel lie beneath every other control of the panel.
-    Label3 = MakeLabel(Panel1, {17, 19, 51, 13}, QStringLiteral("主网址:"), nullptr);
-    Label1 = MakeLabel(Panel1, {16, 40, 94, 13}, QStringLiteral("文件名模板:"), nullptr);
-    Label2 = MakeLabel(Panel1, {301, 128, 31, 13}, QStringLiteral("位数:"), nullptr);
+    Label3 = MakeLabel(Panel1, {17, 19, 51, 13}, QStringLiteral("主网址:"));
+    Label1 = MakeLabel(Panel1, {16, 40, 94, 13}, QStringLiteral("文件名模板:"));
+    Label2 = MakeLabel(Panel1, {301, 128, 31, 13}, QStringLiteral("位数:"));
     Bevel1 = new platform::RightLineBevel(Panel1);
     Bevel1->setGeometry(504, 8, 9, 169);
 
     // Created in stacking order: each later control lies above the earlier ones.
-    txtFPart1 = MakeEdit(Panel1, {120, 40, 121, 21}, QStringLiteral("img"));
-    txtFPart2_Begining = MakeEdit(Panel1, {248, 40, 121, 21}, QStringLiteral("1"));
-    txtFPart3 = MakeEdit(Panel1, {376, 40, 121, 21}, QStringLiteral("_qtr.jpg"));
-    txtFPart2_Ending = MakeEdit(Panel1, {248, 64, 121, 21}, QStringLiteral("200"));
+    txtFPart1 = MakeEdit(Panel1, {120, 40, 121, 21}, QString::fromUtf8(defaults::kFilePrefix));
+    txtFPart2_Begining = MakeEdit(Panel1, {248, 40, 121, 21}, QString::fromUtf8(defaults::kFirstNumber));
+    txtFPart3 = MakeEdit(Panel1, {376, 40, 121, 21}, QString::fromUtf8(defaults::kSuffix));
+    txtFPart2_Ending = MakeEdit(Panel1, {248, 64, 121, 21}, QString::fromUtf8(defaults::kLastNumber));
     CheckBox1 = new QCheckBox(QStringLiteral("主字符:"), Panel1);
     CheckBox1->setGeometry(270, 104, 89, 17);
-    txtLeadingChar = MakeEdit(Panel1, {336, 104, 33, 21}, QStringLiteral("0"), 1);
-    txtLeadingCharCount = MakeEdit(Panel1, {336, 128, 33, 21}, QStringLiteral("5"), 2);
-    txtURL = MakeEdit(Panel1, {120, 13, 377, 21}, QStringLiteral("http://www.example.com/pic/gallery1/"));
+    txtLeadingChar = MakeEdit(Panel1, {336, 104, 33, 21}, QString::fromUtf8(defaults::kPadText), 1);
+    txtLeadingCharCount = MakeEdit(Panel1, {336, 128, 33, 21}, QString::fromUtf8(defaults::kPadWidth), 2);
+    txtURL = MakeEdit(Panel1, {120, 13, 377, 21}, QString::fromUtf8(defaults::kBaseAddress));
     btnStart = MakeButton(Panel1, {544, 16, 75, 25}, QStringLiteral("开始(&S)"));
     btnSave = MakeButton(Panel1, {544, 48, 75, 25}, QStringLiteral("保存(&V)"));
     btnClose = MakeButton(Panel1, {544, 96, 75, 25}, QStringLiteral("关闭(&C)"));

@@ -459,16 +459,16 @@ private slots:
         QFETCH(QSize, screen);
         QFETCH(int, x);
         QFETCH(int, y);
-        const platform::Point at = platform::CentredPosition(screen, QSize(651, 432));
-        QCOMPARE(at.x, x);
-        QCOMPARE(at.y, y);
+        const QPoint at = platform::CentredPosition(screen, QSize(651, 432));
+        QCOMPARE(at.x(), x);
+        QCOMPARE(at.y(), y);
     }
 
     void windowIsCentredOnItsScreen()
     {
         const QSize screen = form()->screen()->size();
-        const platform::Point at = platform::CentredPosition(screen, QSize(651, 432));
-        QCOMPARE(form()->pos(), QPoint(at.x, at.y));
+        const QPoint at = platform::CentredPosition(screen, QSize(651, 432));
+        QCOMPARE(form()->pos(), at);
     }
 };
 
