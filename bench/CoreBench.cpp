@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Conversions.h"
+#include "FixedHooks.h"
 #include "GenerationHooks.h"
 #include "UrlListBuilder.h"
 
@@ -74,24 +75,9 @@ void BM_Build(benchmark::State& state)
 }
 BENCHMARK(BM_Build)->ArgName("pad")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The hooks and sink shapes quorvane-list uses: a final class the compiler
-// can inline, and a 64 KiB buffer that is emptied when full instead of
+// The hooks and sink shapes quorvane-list uses: FixedHooks, which the
+// compiler can inline, and a 64 KiB buffer that is emptied when full instead of
 // written out.
-class FixedHooks final {
-public:
-    explicit FixedHooks(bool paddingOn) : paddingOn_(paddingOn) {}
-    bool PaddingOn() const { return paddingOn_; }
-    const std::string& PadText() const { return padText_; }
-    const std::string& Suffix() const { return suffix_; }
-    void AfterLine(std::int32_t) const {}
-    bool ShouldStop() const { return false; }
-
-private:
-    bool paddingOn_;
-    std::string padText_ = "0";
-    std::string suffix_ = "_qtr.jpg";
-};
-
 class DiscardingSink {
 public:
     void Put(std::string_view text)
@@ -118,7 +104,7 @@ private:
 
 void BM_StreamLines(benchmark::State& state)
 {
-    const FixedHooks hooks(state.range(0) != 0);
+    const quorvane::FixedHooks hooks(state.range(0) != 0, "0", "_qtr.jpg");
     const quorvane::GenerationRequest request = DefaultRequest(1000000);
     std::size_t bytes = 0;
     for (auto _ : state) {

@@ -14,6 +14,7 @@
 
 #include "Conversions.h"
 #include "FieldDefaults.h"
+#include "FixedHooks.h"
 #include "GenerationRequest.h"
 #include "Messages.h"
 #include "OutputFile.h"
@@ -23,25 +24,6 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-
-// The answers a window run would get from fields nobody touches.
-class FixedHooks final {
-public:
-    FixedHooks(bool paddingOn, std::string padText, std::string suffix)
-        : paddingOn_(paddingOn), padText_(std::move(padText)), suffix_(std::move(suffix))
-    {
-    }
-    bool PaddingOn() const { return paddingOn_; }
-    const std::string& PadText() const { return padText_; }
-    const std::string& Suffix() const { return suffix_; }
-    void AfterLine(std::int32_t) const {}
-    bool ShouldStop() const { return false; }
-
-private:
-    bool paddingOn_;
-    std::string padText_;
-    std::string suffix_;
-};
 
 cxxopts::Options MakeOptions()
 {
@@ -77,7 +59,7 @@ int Fail(int status, const std::string& message)
 }
 
 template <class Writer>
-void WriteList(const quorvane::GenerationRequest& request, const FixedHooks& hooks, Writer& writer,
+void WriteList(const quorvane::GenerationRequest& request, const quorvane::FixedHooks& hooks, Writer& writer,
                std::string_view lineEnd)
 {
     quorvane::GenerateLines(request, hooks, writer, lineEnd);
@@ -109,7 +91,7 @@ int Run(int argc, char** argv)
     } catch (const quorvane::ConvertError& e) {
         return Fail(kExitUsage, quorvane::WithFullStop(e.what()));
     }
-    const FixedHooks hooks(args.count("pad") > 0, args["pad-text"].as<std::string>(),
+    const quorvane::FixedHooks hooks(args.count("pad") > 0, args["pad-text"].as<std::string>(),
                            args["suffix"].as<std::string>());
     const std::string_view lineEnd = args.count("lf") ? std::string_view("\n") : quorvane::kCrLf;
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FixedHooks.h"
 #include "ScriptedHooks.h"
 #include "UrlListBuilder.h"
 
@@ -231,26 +232,6 @@ struct RecordingSink {
     }
 };
 
-// Hooks of a fixed run that hand out references to the texts they keep, as
-// the command line's do.
-class FixedHooks final {
-public:
-    FixedHooks(bool paddingOn, std::string padText, std::string suffix)
-        : paddingOn_(paddingOn), padText_(std::move(padText)), suffix_(std::move(suffix))
-    {
-    }
-    bool PaddingOn() const { return paddingOn_; }
-    const std::string& PadText() const { return padText_; }
-    const std::string& Suffix() const { return suffix_; }
-    void AfterLine(std::int32_t) const {}
-    bool ShouldStop() const { return false; }
-
-private:
-    bool paddingOn_;
-    std::string padText_;
-    std::string suffix_;
-};
-
 std::string WithLineFeeds(std::string text)
 {
     std::string out;
@@ -280,7 +261,7 @@ TEST_P(GenerateLinesMatchesBuild, WithAnyLineEnd)
     hooks.suffix = [&](int) { return c.suffix; };
     const std::string built = UrlListBuilder::Build(c.request, hooks);
 
-    FixedHooks fixed(c.paddingOn, c.padText, c.suffix);
+    quorvane::FixedHooks fixed(c.paddingOn, c.padText, c.suffix);
     RecordingSink sink;
     quorvane::GenerateLines(c.request, fixed, sink, "\n");
     EXPECT_EQ(sink.text, WithLineFeeds(built));
@@ -303,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GenerateLines, HandsTheSinkPrefixPadCopiesNumberSuffixAndLineEnd)
 {
-    FixedHooks hooks(true, "0", ".jpg");
+    quorvane::FixedHooks hooks(true, "0", ".jpg");
     RecordingSink sink;
     quorvane::GenerateLines(Request("b/", "p", 3, 9, 10), hooks, sink, "\n");
     const std::vector<std::string> expected{"Put:b/p", "PutRepeated:0*3", "Put:9",  "Put:.jpg", "Put:\n",

@@ -4,7 +4,9 @@
 // in a modal box, unless a test asks for the real box.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QTest>
 
 #include <functional>
 #include <string>
@@ -14,6 +16,15 @@
 #include "Unit1.h"
 
 class QWidget;
+
+// QCOMPARE of std::string shows the texts when they differ.
+namespace QTest {
+template <>
+inline char* toString(const std::string& text)
+{
+    return toString(QByteArray::fromStdString(text));
+}
+} // namespace QTest
 
 namespace testing_support {
 

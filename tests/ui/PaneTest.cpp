@@ -22,14 +22,6 @@
 
 using testing_support::FormFixture;
 
-namespace QTest {
-template <>
-char* toString(const std::string& text)
-{
-    return toString(QByteArray::fromStdString(text));
-}
-} // namespace QTest
-
 namespace {
 
 constexpr char kLongLine[] = "Format result longer than 4096 characters";

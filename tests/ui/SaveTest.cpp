@@ -35,14 +35,6 @@
 using testing_support::FileSizeLimit;
 using testing_support::FormFixture;
 
-namespace QTest {
-template <>
-char* toString(const std::string& text)
-{
-    return toString(QByteArray::fromStdString(text));
-}
-} // namespace QTest
-
 namespace {
 
 // Answers the save dialog from a script and records what it was opened with.
