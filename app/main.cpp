@@ -4,13 +4,15 @@
 
 #include "Application.h"
 #include "Unit1.h"
+#include "WindowSystem.h"
 
 int main(int, char** argv)
 {
-    // The program reads no command line: Qt gets the program's name only, so
-    // none of Qt's own options (-style, -stylesheet FILE, ...) take effect.
-    int qtArgc = 1;
-    QApplication qtApplication(qtArgc, argv);
+    // The program reads no command line: Qt gets the program's name and the
+    // window systems to try, so none of Qt's own options (-style,
+    // -stylesheet FILE, ...) take effect.
+    platform::QtCommandLine qtCommandLine(argv[0]);
+    QApplication qtApplication(qtCommandLine.argc(), qtCommandLine.argv());
     auto& Application = platform::Application;
 
     Application.Initialize();

@@ -1,0 +1,34 @@
+#include "WindowSystem.h"
+
+#include <QGuiApplication>
+#include <QtGlobal>
+
+namespace platform {
+
+namespace {
+
+// Qt reads these; they are never changed.
+char g_platformOption[] = "-platform";
+char g_preferredPlatforms[] = "xcb;wayland";
+
+} // namespace
+
+QtCommandLine::QtCommandLine(char* programName)
+{
+    arguments_.push_back(programName);
+    // Qt's -platform overrides QT_QPA_PLATFORM, so it is given only when the
+    // user has not chosen (Qt takes an empty value for none as well).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        arguments_.push_back(g_platformOption);
+        arguments_.push_back(g_preferredPlatforms);
+    }
+    argc_ = static_cast<int>(arguments_.size());
+    arguments_.push_back(nullptr);
+}
+
+bool CompositorPlacesWindows()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+} // namespace platform
