@@ -4,8 +4,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 #include "Application.h"
+#include "WindowSystem.h"
 
 namespace platform {
 
@@ -19,8 +21,22 @@ QString WithLineBreaks(const std::string& text)
     return result;
 }
 
-// A modal box centred on the screen, with one "OK" button that Enter, Esc and
-// a click all close.
+// Ties the box to the window it blocks. Where the compositor places windows,
+// a box tied to none is a window of its own: it stands wherever the compositor
+// puts it, and a click on the blocked window may raise that window over it,
+// so the program looks frozen. Tied to it, the box stays above it. (Elsewhere
+// the box is left free, so that it stands centred on the screen rather than
+// on the window, and the window system keeps a modal box above the
+// program's windows.)
+void StayAbove(QMessageBox& box, QWidget* blocked)
+{
+    if (blocked == nullptr || blocked->window()->windowHandle() == nullptr) return;
+    box.winId(); // gives the box its window now, so it can be tied before it is shown
+    box.windowHandle()->setTransientParent(blocked->window()->windowHandle());
+}
+
+// A modal box centred on the screen (where the program places windows), with
+// one "OK" button that Enter, Esc and a click all close.
 void ShowBox(QMessageBox::Icon icon, const QString& caption, const std::string& text)
 {
     QMessageBox box(icon, caption, WithLineBreaks(text), QMessageBox::NoButton);
@@ -32,6 +48,8 @@ void ShowBox(QMessageBox::Icon icon, const QString& caption, const std::string& 
     // it would from the system's own message box; without a window manager
     // (or with one that does not do it) nothing else would give it back.
     const QPointer<QWidget> previous = QApplication::activeWindow();
+    if (CompositorPlacesWindows())
+        StayAbove(box, previous != nullptr ? previous.data() : Application.MainForm());
     box.exec();
     if (previous != nullptr && previous->isVisible()) previous->activateWindow();
 }

@@ -1,6 +1,7 @@
-// The three modal message boxes of the program, centred on the screen and
-// modal over every window of the application. In every text a bare CR
-// starts a new line, as does CR LF or LF.
+// The three modal message boxes of the program, modal over every window of
+// the application: centred on the screen where the program places windows,
+// and on Wayland, where the compositor places them, kept above the window
+// they block. In every text a bare CR starts a new line, as does CR LF or LF.
 #pragma once
 
 #include <string>

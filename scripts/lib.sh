@@ -13,6 +13,7 @@ QUORVANE_BUILD_PACKAGES=(
 QUORVANE_TEST_PACKAGES=(
     libgtest-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick
+    weston
     clang libclang-rt-14-dev
     dpkg-dev file
 )
