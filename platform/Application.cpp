@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include "Dispatch.h"
@@ -44,11 +43,12 @@ void ApplicationObject::Initialize()
     icon.addFile(QStringLiteral(":/quorvane/icon-32.png"), QSize(32, 32));
     QApplication::setWindowIcon(icon);
 
-    if (settingsFolder_ == nullptr) {
-        settingsFolder_ = std::make_shared<QTemporaryDir>();
-        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
-            QSettings::setPath(format, QSettings::UserScope, settingsFolder_->path());
-    }
+    // "/dev/null" is no folder, so no file can ever be made below it, not even
+    // by the superuser: settings read from there are empty, and writing them
+    // fails quietly. Nothing is made at start-up either, so no way out (a
+    // signal, a crash) can leave anything behind.
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
 }
 
 void ApplicationObject::SetTitle(const QString& title)

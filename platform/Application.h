@@ -5,20 +5,18 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <string>
 
-class QTemporaryDir;
 class QWidget;
 
 namespace platform {
 
 class ApplicationObject {
 public:
-    /// The platform's start-up hook: loads the program's icon, and gives Qt's
-    /// own per-user settings (where its file dialog keeps a history) a
-    /// folder that lasts only as long as the program, so nothing is read
-    /// from an earlier run or left behind for a later one.
+    /// The platform's start-up hook: loads the program's icon, and points
+    /// Qt's own per-user settings (where its file dialog keeps a history and
+    /// its last folder) at a folder that cannot exist, so nothing is read
+    /// from an earlier run and nothing is written, however the program ends.
     void Initialize();
 
     const QString& Title() const { return title_; }
@@ -63,7 +61,6 @@ private:
     QWidget* mainForm_ = nullptr;
     std::function<void()> forgetMainFormReference_;
     bool terminating_ = false;
-    std::shared_ptr<QTemporaryDir> settingsFolder_;
 };
 
 extern ApplicationObject Application;
