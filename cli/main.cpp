@@ -3,19 +3,15 @@
 // conversions, padding rule and lines as the window; the defaults are the
 // window's stored defaults.
 
-#include <cxxopts.hpp>
-
-#include <cstdio>
 #include <iostream>
-#include <memory>
 #include <new>
-#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "Arguments.h"
 #include "Conversions.h"
-#include "FieldDefaults.h"
 #include "FixedHooks.h"
-#include "GenerationRequest.h"
 #include "Messages.h"
 #include "OutputFile.h"
 #include "UrlListBuilder.h"
@@ -25,86 +21,47 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-cxxopts::Options MakeOptions()
-{
-    namespace defaults = quorvane::defaults;
-    cxxopts::Options options("quorvane-list",
-                             "Writes a numbered list of web addresses, one per line:\n"
-                             "  base address + prefix + number (optionally padded) + suffix\n"
-                             "for every number from --first to --last.");
-    options.custom_help("[OPTION]...");
-    // clang-format off
-    options.add_options()
-        ("base", "base address", cxxopts::value<std::string>()->default_value(defaults::kBaseAddress), "TEXT")
-        ("prefix", "file-name prefix", cxxopts::value<std::string>()->default_value(defaults::kFilePrefix), "TEXT")
-        ("first", "first number", cxxopts::value<std::string>()->default_value(defaults::kFirstNumber), "NUMBER")
-        ("last", "last number", cxxopts::value<std::string>()->default_value(defaults::kLastNumber), "NUMBER")
-        ("suffix", "file-name suffix", cxxopts::value<std::string>()->default_value(defaults::kSuffix), "TEXT")
-        ("pad", "widen numbers: put (pad width - length + 1) copies of the pad text in "
-                "front of every number not longer than the pad width")
-        ("pad-text", "pad text", cxxopts::value<std::string>()->default_value(defaults::kPadText), "TEXT")
-        ("pad-width", "pad width", cxxopts::value<std::string>()->default_value(defaults::kPadWidth), "NUMBER")
-        ("o,output", "write to FILE (replaced only when the whole list is written)", cxxopts::value<std::string>(), "FILE")
-        ("lf", "end lines with LF instead of CR LF")
-        ("h,help", "show this help and exit")
-        ("version", "show the version and exit");
-    // clang-format on
-    return options;
-}
-
 int Fail(int status, const std::string& message)
 {
     std::cerr << "quorvane-list: " << message << '\n';
     return status;
 }
 
-template <class Writer>
-void WriteList(const quorvane::GenerationRequest& request, const quorvane::FixedHooks& hooks, Writer& writer,
-               std::string_view lineEnd)
+void WriteList(const quorvane::cli::Invocation& invocation, int fd, const std::string& name)
 {
-    quorvane::GenerateLines(request, hooks, writer, lineEnd);
+    const quorvane::FixedHooks hooks(invocation.paddingOn, invocation.padText, invocation.suffix);
+    const std::string_view lineEnd = invocation.lineFeeds ? std::string_view("\n") : quorvane::kCrLf;
+    quorvane::cli::FdWriter writer(fd, name);
+    quorvane::GenerateLines(invocation.request, hooks, writer, lineEnd);
     writer.Flush();
 }
 
 int Run(int argc, char** argv)
 {
-    cxxopts::Options options = MakeOptions();
-    cxxopts::ParseResult args;
+    using quorvane::cli::Invocation;
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    Invocation invocation;
     try {
-        args = options.parse(argc, argv);
-    } catch (const cxxopts::exceptions::exception& e) {
+        invocation = quorvane::cli::ParseArguments(args);
+    } catch (const quorvane::cli::UsageError& e) {
         return Fail(kExitUsage, std::string(e.what()) + "\nTry 'quorvane-list --help'.");
-    }
-    if (!args.unmatched().empty())
-        return Fail(kExitUsage, "unexpected argument '" + args.unmatched().front() +
-                                    "'\nTry 'quorvane-list --help'.");
-    if (args.count("help") || args.count("version")) {
-        std::cout << (args.count("help") ? options.help() : std::string("quorvane-list 1.0\n")) << std::flush;
-        return std::cout ? 0 : Fail(kExitFailure, "cannot write standard output");
-    }
-
-    quorvane::GenerationRequest request;
-    try {
-        request = quorvane::MakeRequest(args["base"].as<std::string>(), args["prefix"].as<std::string>(),
-                                        args["pad-width"].as<std::string>(), args["first"].as<std::string>(),
-                                        args["last"].as<std::string>());
     } catch (const quorvane::ConvertError& e) {
         return Fail(kExitUsage, quorvane::WithFullStop(e.what()));
     }
-    const quorvane::FixedHooks hooks(args.count("pad") > 0, args["pad-text"].as<std::string>(),
-                           args["suffix"].as<std::string>());
-    const std::string_view lineEnd = args.count("lf") ? std::string_view("\n") : quorvane::kCrLf;
 
-    quorvane::cli::InstallInterruptCleanup();
+    quorvane::cli::SetUpSignals();
     try {
-        if (args.count("output")) {
-            quorvane::cli::ReplacingFile file(args["output"].as<std::string>());
-            auto writer = std::make_unique<quorvane::cli::FdWriter>(file.Fd(), file.Path());
-            WriteList(request, hooks, *writer, lineEnd);
+        if (invocation.action != Invocation::Action::WriteList) {
+            quorvane::cli::FdWriter out(1, "standard output");
+            out.Put(invocation.action == Invocation::Action::ShowHelp ? quorvane::cli::HelpText()
+                                                                      : "quorvane-list 1.0\n");
+            out.Flush();
+        } else if (invocation.output) {
+            quorvane::cli::ReplacingFile file(*invocation.output);
+            WriteList(invocation, file.Fd(), file.Name());
             file.Commit();
         } else {
-            auto writer = std::make_unique<quorvane::cli::FdWriter>(1, "standard output");
-            WriteList(request, hooks, *writer, lineEnd);
+            WriteList(invocation, 1, "standard output");
         }
     } catch (const quorvane::cli::OutputError& e) {
         return Fail(kExitFailure, e.what());

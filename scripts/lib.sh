@@ -6,7 +6,7 @@ QUORVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Packages the program needs to build and run.
 QUORVANE_BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-qpa-plugins qt6-wayland libcxxopts-dev
+    qt6-base-dev qt6-qpa-plugins qt6-wayland
     fonts-wqy-microhei xdg-utils
 )
 # Packages the tests, benchmarks and the screenshot need as well.

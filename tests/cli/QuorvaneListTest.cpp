@@ -4,208 +4,23 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <poll.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-#ifndef QUORVANE_LIST_PATH
-#error "QUORVANE_LIST_PATH must name the quorvane-list executable"
-#endif
+#include "ListRun.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Where the program's standard output goes.
-enum class Output {
-    Captured,   // a pipe the test reads to the end
-    DevFull,    // /dev/full: every write fails with ENOSPC
-    ClosedPipe, // a pipe whose read end is already closed
-    DevNull,
-};
-
-struct Launch {
-    explicit Launch(std::vector<std::string> arguments) : args(std::move(arguments)) {}
-    std::vector<std::string> args;
-    Output output = Output::Captured;
-    std::string workingDirectory; // empty: the test's own
-    rlim_t fileSizeLimit = RLIM_INFINITY;
-    mode_t umask = 022;
-};
-
-struct Outcome {
-    int exitStatus = -1; // -1 when ended by a signal
-    int signal = 0;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-mode_t ModeOf(const fs::path& path)
-{
-    struct stat st {};
-    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
-
-std::vector<std::string> Entries(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Starts quorvane-list; `outFd`/`errFd` receive the read ends of captured
-// streams, or -1.
-pid_t Start(const Launch& launch, int& outFd, int& errFd)
-{
-    int out[2] = {-1, -1};
-    int err[2] = {-1, -1};
-    if (pipe(err) != 0) ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    if (launch.output == Output::Captured || launch.output == Output::ClosedPipe) {
-        if (pipe(out) != 0) ADD_FAILURE() << "pipe: " << std::strerror(errno);
-        if (launch.output == Output::ClosedPipe) {
-            close(out[0]);
-            out[0] = -1;
-        }
-    } else {
-        out[1] = open(launch.output == Output::DevFull ? "/dev/full" : "/dev/null", O_WRONLY);
-    }
-
-    std::vector<std::string> argStrings{QUORVANE_LIST_PATH};
-    argStrings.insert(argStrings.end(), launch.args.begin(), launch.args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argStrings) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // Only async-signal-safe calls until exec.
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        if (out[0] >= 0) close(out[0]);
-        close(err[0]);
-        close(out[1]);
-        close(err[1]);
-        ::umask(launch.umask);
-        if (launch.fileSizeLimit != RLIM_INFINITY) {
-            // Past the limit a write fails with EFBIG instead of raising SIGXFSZ.
-            signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{launch.fileSizeLimit, launch.fileSizeLimit};
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        if (!launch.workingDirectory.empty() && chdir(launch.workingDirectory.c_str()) != 0) _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    outFd = out[0];
-    errFd = err[0];
-    return pid;
-}
-
-// Reads both captured streams to their end, then waits for the process.
-Outcome Finish(pid_t pid, int outFd, int errFd)
-{
-    Outcome outcome;
-    std::vector<pollfd> fds;
-    if (outFd >= 0) fds.push_back({outFd, POLLIN, 0});
-    fds.push_back({errFd, POLLIN, 0});
-    while (!fds.empty()) {
-        if (poll(fds.data(), fds.size(), -1) < 0) {
-            if (errno == EINTR) continue;
-            ADD_FAILURE() << "poll: " << std::strerror(errno);
-            break;
-        }
-        for (auto it = fds.begin(); it != fds.end();) {
-            if (it->revents == 0) {
-                ++it;
-                continue;
-            }
-            char buffer[65536];
-            const ssize_t n = read(it->fd, buffer, sizeof buffer);
-            if (n > 0) {
-                (it->fd == outFd ? outcome.out : outcome.err).append(buffer, static_cast<std::size_t>(n));
-                ++it;
-            } else {
-                close(it->fd);
-                it = fds.erase(it);
-            }
-        }
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) outcome.exitStatus = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
-    return outcome;
-}
-
-Outcome RunList(const Launch& launch)
-{
-    int outFd = -1;
-    int errFd = -1;
-    const pid_t pid = Start(launch, outFd, errFd);
-    return Finish(pid, outFd, errFd);
-}
-
-Outcome RunList(std::vector<std::string> args)
-{
-    return RunList(Launch(std::move(args)));
-}
-
-std::string DefaultLines(int first, int last, const std::string& lineEnd = "\r\n")
-{
-    std::string text;
-    for (int n = first; n <= last; ++n)
-        text += "http://www.example.com/pic/gallery1/img" + std::to_string(n) + "_qtr.jpg" + lineEnd;
-    return text;
-}
-
-// Each test gets an empty folder of its own for the files it writes.
-class QuorvaneList : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "quorvane-list-test.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    fs::path dir_;
-};
+using namespace quorvane::testing;
 
 // ---- Standard output ----------------------------------------------------------------
 
@@ -262,11 +77,55 @@ INSTANTIATE_TEST_SUITE_P(
                    "2147483646\r\n2147483647\r\n"}),
     [](const testing::TestParamInfo<OptionCase>& info) { return info.param.name; });
 
+// Long runs of padding, made in the buffer in blocks: across buffer
+// boundaries, with a text of several bytes or a long one, and an empty pad
+// text, whose copies cost nothing even at the widest width.
+struct PaddingCase {
+    std::string name;
+    std::string padText;
+    std::int64_t width;
+    std::uint64_t copiesFor7; // copies in front of 7; the line for 10 has one less
+};
+
+class Padding : public testing::TestWithParam<PaddingCase> {};
+
+TEST_P(Padding, CopiesStandInFrontOfEachNumber)
+{
+    const PaddingCase& c = GetParam();
+    Launch launch({"--pad", "--pad-text=" + c.padText, "--pad-width=" + std::to_string(c.width), "--first=7",
+                   "--last=10", "--base=", "--prefix=p", "--suffix=", "--lf"});
+    // Copies made one at a time would take seconds of CPU per line at the
+    // widest width, even of an empty text; in blocks these lines take
+    // milliseconds.
+    launch.cpuSeconds = 5;
+    const Outcome r = RunList(launch);
+    std::string expected;
+    for (int n = 7; n <= 10; ++n) {
+        expected += 'p';
+        const std::uint64_t copies = c.padText.empty() ? 0 : c.copiesFor7 - (n == 10 ? 1 : 0);
+        for (std::uint64_t i = 0; i < copies; ++i) expected += c.padText;
+        expected += std::to_string(n) + "\n";
+    }
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out.size(), expected.size());
+    EXPECT_TRUE(r.out == expected) << "the padded lines differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Padding,
+    testing::Values(PaddingCase{"OneByteOverSeveralBuffers", "0", 3000000, 3000000},
+                    PaddingCase{"TwoBytes", "ab", 100000, 100000},
+                    PaddingCase{"OddLengthOverSeveralBuffers", "xyz", 1000000, 1000000},
+                    PaddingCase{"LongText", std::string(70000, 'x') + "y", 3, 3},
+                    PaddingCase{"EmptyTextAtTheWidestWidth", "", 2147483647, 2147483647}),
+    [](const testing::TestParamInfo<PaddingCase>& info) { return info.param.name; });
+
 TEST_F(QuorvaneList, HelpAndVersionExitZero)
 {
     const Outcome help = RunList({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_NE(help.out.find("--pad-width"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--like"), std::string::npos) << help.out;
     EXPECT_EQ(help.err, "");
 
     const Outcome version = RunList({"--version"});
@@ -343,7 +202,7 @@ TEST_F(QuorvaneList, ConversionErrorLeavesAnExistingFileAsItWas)
 TEST_F(QuorvaneList, OutputFileHoldsWhatStandardOutputWouldGet)
 {
     const fs::path file = dir_ / "list.txt";
-    const std::vector<std::string> options{"--pad", "--first=-20", "--last=20000", "--suffix=.png"};
+    const std::vector<std::string> options{"--pad", "--first=-20", "--last=40000", "--suffix=.png"};
     const Outcome toStdout = RunList(options);
 
     std::vector<std::string> withFile = options;
@@ -354,7 +213,7 @@ TEST_F(QuorvaneList, OutputFileHoldsWhatStandardOutputWouldGet)
     EXPECT_EQ(toFile.out, "");
     EXPECT_EQ(toFile.err, "");
     EXPECT_EQ(ReadAll(file), toStdout.out);
-    EXPECT_GT(toStdout.out.size(), 64u * 1024) << "should span more than one buffer";
+    EXPECT_GT(toStdout.out.size(), 1024u * 1024) << "should span more than one buffer";
     EXPECT_EQ(Entries(dir_), std::vector<std::string>{"list.txt"});
 }
 
@@ -389,6 +248,93 @@ TEST_F(QuorvaneList, ReplacedFileKeepsItsPermissions)
     EXPECT_EQ(ReadAll(file), DefaultLines(1, 2));
     EXPECT_EQ(ModeOf(file), 0640u);
 }
+
+// Without O_TMPFILE the list is written under a temporary name beside the
+// target; either way the target is replaced whole, keeps its mode and, where
+// the program may give files away, its owner and group, and nothing else is
+// left in the folder.
+class ReplacedFile : public QuorvaneList, public testing::WithParamInterface<bool> {};
+
+TEST_P(ReplacedFile, KeepsItsModeOwnerAndGroup)
+{
+    const bool unnamedFiles = GetParam();
+    const fs::path file = dir_ / "list.txt";
+    WriteFile(file, "old\n");
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(file.c_str(), kNobody, kNogroup), 0);
+    }
+
+    Launch launch({"-o", file.string(), "--last=3000"});
+    launch.withoutUnnamedFiles = !unnamedFiles;
+    const Outcome r = RunList(launch);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(ReadAll(file), DefaultLines(1, 3000));
+    EXPECT_EQ(ModeOf(file), 0640u);
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"list.txt"});
+    if (!root) GTEST_SKIP() << "only the superuser can give the old file to another user";
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_gid, kNogroup);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, ReplacedFile, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithUnnamedFiles" : "WithoutUnnamedFiles");
+                         });
+
+// A name that cannot be used fails before anything is written, with the
+// reason. The proof: a file-size limit of one byte, which any write to the
+// file would hit first ("File too large").
+struct BadNameCase {
+    std::string name;
+    std::string output; // relative to the test's folder, which holds file.txt
+    std::string reason;
+    bool asNobody = false;
+};
+
+class BadName : public QuorvaneList, public testing::WithParamInterface<BadNameCase> {};
+
+TEST_P(BadName, FailsBeforeWritingWithTheReason)
+{
+    const BadNameCase& c = GetParam();
+    if (c.asNobody && geteuid() != 0) GTEST_SKIP() << "needs root to run the program as nobody";
+    WriteFile(dir_ / "file.txt", "old\n");
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+
+    Launch launch({"--first=-2147483648", "--last=2147483647", "-o", c.output});
+    launch.workingDirectory = dir_.string();
+    launch.fileSizeLimit = 1;
+    launch.asNobody = c.asNobody;
+    const Outcome r = RunList(launch);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.out, "");
+    const std::string shown = c.output.empty() ? "''" : c.output;
+    EXPECT_EQ(r.err, "quorvane-list: cannot create " + shown + ": " + c.reason + "\n");
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"file.txt"});
+    EXPECT_EQ(ReadAll(dir_ / "file.txt"), "old\n");
+}
+
+std::string LongPath()
+{
+    std::string path;
+    while (path.size() < 5000) path += "a/";
+    return path + "list.txt";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadName,
+    testing::Values(BadNameCase{"Empty", "", "No such file or directory"},
+                    BadNameCase{"LongerThanTheFileSystemAllows", std::string(256, 'n'), "File name too long"},
+                    BadNameCase{"PathLongerThanTheSystemAllows", LongPath(), "File name too long"},
+                    BadNameCase{"MissingFolder", "missing/list.txt", "No such file or directory"},
+                    BadNameCase{"FileAsFolder", "file.txt/list.txt", "Not a directory"},
+                    BadNameCase{"FolderThatIsNotThere", "new/", "Is a directory"},
+                    BadNameCase{"FolderNobodyMayWrite", "list.txt", "Permission denied", true},
+                    BadNameCase{"FileNobodyMayWrite", "file.txt", "Permission denied", true}),
+    [](const testing::TestParamInfo<BadNameCase>& info) { return info.param.name; });
 
 TEST_F(QuorvaneList, FolderThatDoesNotExistFailsAndCreatesNothing)
 {
@@ -467,60 +413,100 @@ TEST_F(QuorvaneList, WriteFailingPartWayOnANewFileLeavesNothing)
 
 // ---- Failing standard output ------------------------------------------------------------
 
-TEST_F(QuorvaneList, FullDeviceIsAWriteError)
+TEST_F(QuorvaneList, FullDeviceIsAWriteErrorForTheListTheHelpAndTheVersion)
 {
-    Launch launch({});
-    launch.output = Output::DevFull;
-    const Outcome r = RunList(launch);
-    EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.err, "quorvane-list: cannot write standard output: No space left on device\n");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--help"}, {"--version"}}) {
+        Launch launch(args);
+        launch.output = Output::DevFull;
+        const Outcome r = RunList(launch);
+        EXPECT_EQ(r.exitStatus, 1) << args.size();
+        EXPECT_EQ(r.err, "quorvane-list: cannot write standard output: No space left on device\n");
+    }
 }
 
-TEST_F(QuorvaneList, ClosedPipeIsAWriteError)
+// A reader that stops early ends the program as it ends cat or seq: by
+// SIGPIPE, without a word. A caller that ignores SIGPIPE gets the error.
+struct ClosedPipeCase {
+    std::string name;
+    bool pipeSignalIgnored;
+    int signal;
+    int exitStatus;
+    std::string err;
+};
+
+class ClosedPipe : public testing::TestWithParam<ClosedPipeCase> {};
+
+TEST_P(ClosedPipe, EndsAsTheCallerHasThePipeSignalSet)
 {
-    Launch launch({"--last=100000"});
-    launch.output = Output::ClosedPipe;
-    const Outcome r = RunList(launch);
-    EXPECT_EQ(r.signal, 0) << "ended by a signal instead of reporting";
-    EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.err, "quorvane-list: cannot write standard output: Broken pipe\n");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--last=100000"}, {"--help"}}) {
+        Launch launch(args);
+        launch.output = Output::ClosedPipe;
+        launch.pipeSignalIgnored = GetParam().pipeSignalIgnored;
+        const Outcome r = RunList(launch);
+        EXPECT_EQ(r.signal, GetParam().signal) << args[0];
+        EXPECT_EQ(r.exitStatus, GetParam().exitStatus) << args[0];
+        EXPECT_EQ(r.err, GetParam().err) << args[0];
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, ClosedPipe,
+                         testing::Values(ClosedPipeCase{"Default", false, SIGPIPE, -1, ""},
+                                         ClosedPipeCase{
+                                             "Ignored", true, 0, 1,
+                                             "quorvane-list: cannot write standard output: Broken pipe\n"}),
+                         [](const testing::TestParamInfo<ClosedPipeCase>& info) { return info.param.name; });
 
 // ---- Interrupted runs -------------------------------------------------------------------
 
-class Interrupted : public QuorvaneList, public testing::WithParamInterface<int> {};
+struct InterruptCase {
+    int signal;
+    bool unnamedFiles; // whether the file system has O_TMPFILE
+};
+
+class Interrupted : public QuorvaneList, public testing::WithParamInterface<InterruptCase> {};
 
 // A run over the whole 32-bit range is ended by a signal while it writes:
-// the temporary file is removed and the target never appears.
-TEST_P(Interrupted, SignalRemovesTheTemporaryFile)
+// nothing is left beside the target and the target never appears. With
+// unnamed files this holds for every signal, SIGKILL too; without them, for
+// the signals the program can catch.
+TEST_P(Interrupted, LeavesNothingBehind)
 {
+    const InterruptCase& c = GetParam();
     const fs::path file = dir_ / "list.txt";
     Launch launch({"-o", file.string(), "--first=-2147483648", "--last=2147483647"});
     launch.output = Output::DevNull;
+    launch.withoutUnnamedFiles = !c.unnamedFiles;
     int outFd = -1;
     int errFd = -1;
     const pid_t pid = Start(launch, outFd, errFd);
 
-    // Wait until the temporary file has data, so writing is under way.
+    // Wait until the file has data, so writing is under way.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     bool writing = false;
     while (!writing && std::chrono::steady_clock::now() < deadline) {
-        for (const auto& entry : fs::directory_iterator(dir_)) {
-            std::error_code ec;
-            if (fs::file_size(entry.path(), ec) > 0 && !ec) writing = true;
-        }
+        writing = IsWritingAFile(pid, dir_);
         if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    kill(pid, writing ? GetParam() : SIGKILL);
+    if (!c.unnamedFiles) {
+        EXPECT_EQ(Entries(dir_).size(), 1u) << "no named temporary file";
+    }
+    kill(pid, writing ? c.signal : SIGKILL);
     const Outcome r = Finish(pid, outFd, errFd);
-    ASSERT_TRUE(writing) << "no temporary file appeared";
-    EXPECT_EQ(r.signal, GetParam());
+    ASSERT_TRUE(writing) << "writing never began: " << r.err;
+    EXPECT_EQ(r.signal, c.signal);
     EXPECT_TRUE(Entries(dir_).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return std::string(sigabbrev_np(info.param));
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
+                         testing::Values(InterruptCase{SIGINT, true}, InterruptCase{SIGTERM, true},
+                                         InterruptCase{SIGHUP, true}, InterruptCase{SIGQUIT, true},
+                                         InterruptCase{SIGUSR1, true}, InterruptCase{SIGALRM, true},
+                                         InterruptCase{SIGKILL, true}, InterruptCase{SIGINT, false},
+                                         InterruptCase{SIGTERM, false}, InterruptCase{SIGQUIT, false},
+                                         InterruptCase{SIGUSR1, false}),
+                         [](const testing::TestParamInfo<InterruptCase>& info) {
+                             return std::string(sigabbrev_np(info.param.signal)) +
+                                    (info.param.unnamedFiles ? "" : "_NamedTemporary");
                          });
 
 } // namespace

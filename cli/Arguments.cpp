@@ -1,0 +1,245 @@
+#include "Arguments.h"
+
+#include <array>
+#include <string>
+
+#include "FieldDefaults.h"
+#include "SampleAddress.h"
+
+namespace quorvane::cli {
+
+namespace {
+
+// What the command line said, before defaults and --like fill the gaps.
+struct Given {
+    std::optional<std::string> base, prefix, first, last, suffix, padText, padWidth, like, output;
+    std::optional<bool> pad, lf;
+    bool help = false;
+    bool version = false;
+};
+
+// One option and where its value goes: exactly one of the three is set.
+struct OptionSpec {
+    std::string_view name;
+    char shortName = '\0';
+    std::optional<std::string> Given::*value = nullptr; // --name=VALUE or --name VALUE
+    std::optional<bool> Given::*toggle = nullptr;       // --name, or --name=WHEN (yes/no)
+    bool Given::*flag = nullptr;                        // --name alone
+};
+
+constexpr std::array<OptionSpec, 13> kOptions{{
+    {"base", '\0', &Given::base},
+    {"prefix", '\0', &Given::prefix},
+    {"first", '\0', &Given::first},
+    {"last", '\0', &Given::last},
+    {"suffix", '\0', &Given::suffix},
+    {"pad", '\0', nullptr, &Given::pad},
+    {"pad-text", '\0', &Given::padText},
+    {"pad-width", '\0', &Given::padWidth},
+    {"like", '\0', &Given::like},
+    {"output", 'o', &Given::output},
+    {"lf", '\0', nullptr, &Given::lf},
+    {"help", 'h', nullptr, nullptr, &Given::help},
+    {"version", '\0', nullptr, nullptr, &Given::version},
+}};
+
+std::string Quoted(std::string_view text)
+{
+    return "'" + std::string(text) + "'";
+}
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameWord(std::string_view text, std::string_view word)
+{
+    if (text.size() != word.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (LowerAscii(text[i]) != word[i]) return false;
+    return true;
+}
+
+bool ReadSwitch(const OptionSpec& spec, std::string_view text)
+{
+    for (std::string_view word : {"true", "1", "yes", "on"})
+        if (SameWord(text, word)) return true;
+    for (std::string_view word : {"false", "0", "no", "off"})
+        if (SameWord(text, word)) return false;
+    throw UsageError("option '--" + std::string(spec.name) + "' takes yes or no (true/false, 1/0, yes/no, " +
+                     "on/off), not " + Quoted(text));
+}
+
+const OptionSpec* FindLong(std::string_view name)
+{
+    for (const OptionSpec& spec : kOptions)
+        if (spec.name == name) return &spec;
+    return nullptr;
+}
+
+const OptionSpec* FindShort(char name)
+{
+    for (const OptionSpec& spec : kOptions)
+        if (spec.shortName != '\0' && spec.shortName == name) return &spec;
+    return nullptr;
+}
+
+class Reader {
+public:
+    explicit Reader(std::span<const std::string_view> args) : args_(args) {}
+
+    Given Read()
+    {
+        bool optionsEnded = false;
+        for (next_ = 0; next_ < args_.size();) {
+            const std::string_view arg = args_[next_++];
+            if (!optionsEnded && arg == "--") {
+                optionsEnded = true;
+            } else if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+                throw UsageError("unexpected argument " + Quoted(arg));
+            } else if (arg[1] == '-') {
+                ReadLong(arg.substr(2));
+            } else {
+                ReadShortGroup(arg.substr(1));
+            }
+        }
+        return given_;
+    }
+
+private:
+    void ReadLong(std::string_view body)
+    {
+        const std::size_t equals = body.find('=');
+        const std::string_view name = body.substr(0, equals);
+        const OptionSpec* spec = FindLong(name);
+        if (spec == nullptr) throw UsageError("unknown option " + Quoted("--" + std::string(name)));
+        std::optional<std::string_view> attached;
+        if (equals != std::string_view::npos) attached = body.substr(equals + 1);
+        Take(*spec, attached, "--" + std::string(spec->name));
+    }
+
+    // -h, -o FILE, -oFILE, and several together (-ho FILE).
+    void ReadShortGroup(std::string_view letters)
+    {
+        for (std::size_t i = 0; i < letters.size(); ++i) {
+            const std::string shown = std::string("-") + letters[i];
+            const OptionSpec* spec = FindShort(letters[i]);
+            if (spec == nullptr) throw UsageError("unknown option " + Quoted(shown));
+            if (spec->value != nullptr) {
+                std::optional<std::string_view> attached;
+                if (i + 1 < letters.size()) attached = letters.substr(i + 1);
+                Take(*spec, attached, shown);
+                return;
+            }
+            Take(*spec, std::nullopt, shown);
+        }
+    }
+
+    void Take(const OptionSpec& spec, std::optional<std::string_view> attached, const std::string& shown)
+    {
+        if (spec.value != nullptr) {
+            if (!attached) {
+                if (next_ == args_.size()) throw UsageError("option " + Quoted(shown) + " needs a value");
+                attached = args_[next_++];
+            }
+            given_.*spec.value = std::string(*attached);
+        } else if (spec.toggle != nullptr) {
+            given_.*spec.toggle = attached ? ReadSwitch(spec, *attached) : true;
+        } else {
+            if (attached) throw UsageError("option " + Quoted(shown) + " takes no value");
+            given_.*spec.flag = true;
+        }
+    }
+
+    std::span<const std::string_view> args_;
+    std::size_t next_ = 0;
+    Given given_;
+};
+
+} // namespace
+
+Invocation ParseArguments(std::span<const std::string_view> args)
+{
+    const Given given = Reader(args).Read();
+
+    Invocation invocation;
+    if (given.help) {
+        invocation.action = Invocation::Action::ShowHelp;
+        return invocation;
+    }
+    if (given.version) {
+        invocation.action = Invocation::Action::ShowVersion;
+        return invocation;
+    }
+
+    // --like fills in what the options given do not.
+    SampleShape sample{defaults::kBaseAddress, defaults::kFilePrefix, defaults::kSuffix, false, 0};
+    std::string samplePadWidth = defaults::kPadWidth;
+    if (given.like) {
+        const std::optional<SampleShape> shape = ShapeOfSample(*given.like);
+        if (!shape)
+            throw UsageError("no number after the last '/' of the --like address " + Quoted(*given.like));
+        sample = *shape;
+        if (sample.padded) samplePadWidth = std::to_string(sample.padWidth);
+    }
+
+    invocation.request =
+        MakeRequest(given.base.value_or(sample.base), given.prefix.value_or(sample.prefix),
+                    given.padWidth.value_or(samplePadWidth), given.first.value_or(defaults::kFirstNumber),
+                    given.last.value_or(defaults::kLastNumber));
+    invocation.paddingOn = given.pad.value_or(sample.padded);
+    invocation.padText = given.padText.value_or(defaults::kPadText);
+    invocation.suffix = given.suffix.value_or(sample.suffix);
+    invocation.lineFeeds = given.lf.value_or(false);
+    invocation.output = given.output;
+    return invocation;
+}
+
+std::string HelpText()
+{
+    namespace d = defaults;
+    // clang-format off
+    return std::string() +
+        "Usage: quorvane-list [OPTION]...\n"
+        "Writes a numbered list of web addresses, one per line:\n"
+        "  base address + prefix + number (optionally padded) + suffix\n"
+        "for every number from --first to --last, each line ended with CR LF.\n"
+        "\n"
+        "      --base=TEXT         base address, with its own final '/'\n"
+        "                            (default: " + d::kBaseAddress + ")\n"
+        "      --prefix=TEXT       file-name prefix (default: " + d::kFilePrefix + ")\n"
+        "      --first=NUMBER      first number (default: " + d::kFirstNumber + ")\n"
+        "      --last=NUMBER       last number (default: " + d::kLastNumber + ")\n"
+        "      --suffix=TEXT       file-name suffix (default: " + d::kSuffix + ")\n"
+        "      --pad[=WHEN]        widen numbers: put (pad width - length + 1) copies of\n"
+        "                            the pad text in front of every number not longer\n"
+        "                            than the pad width; WHEN is yes or no (also\n"
+        "                            true/false, on/off, 1/0), yes when left out\n"
+        "      --pad-text=TEXT     pad text (default: " + d::kPadText + ")\n"
+        "      --pad-width=NUMBER  pad width (default: " + d::kPadWidth + ")\n"
+        "      --like=URL          take base, prefix, suffix and padding from one\n"
+        "                            address of the series: its number is the last run\n"
+        "                            of digits after its last '/', and a leading zero\n"
+        "                            pads with '0' to the number's own length; the\n"
+        "                            options given set the rest and win over it\n"
+        "  -o, --output=FILE       write to FILE, replaced only once the whole list is\n"
+        "                            written\n"
+        "      --lf[=WHEN]         end lines with LF instead of CR LF\n"
+        "  -h, --help              show this help and exit\n"
+        "      --version           show the version and exit\n"
+        "\n"
+        "A value may also follow its option as the next argument (--last 50). A NUMBER\n"
+        "is 32-bit: optional leading blanks and a sign, then decimal digits; or '$' and\n"
+        "hexadecimal digits.\n"
+        "\n"
+        "Example:\n"
+        "  quorvane-list --like https://example.org/scans/page007.png --last 120\n"
+        "    writes .../page001.png to .../page120.png\n"
+        "\n"
+        "Exit status: 0 when the list is written, 1 when it cannot be written,\n"
+        "2 for a usage error or a number that does not convert.\n";
+    // clang-format on
+}
+
+} // namespace quorvane::cli

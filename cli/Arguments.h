@@ -1,0 +1,52 @@
+// The command line of quorvane-list, read into what one run does.
+//
+// GNU-style options: --name=VALUE and --name VALUE mean the same for every
+// option that takes a value, whatever bytes the value holds (a value may
+// begin with "-", as in --first -5); -o takes FILE as the next argument or
+// joined to it (-oFILE); "--" ends the options. Names are matched whole, not
+// by abbreviation. The switches --pad and --lf may be given a value:
+// --pad=no turns padding off. Reading is a single pass over each argument,
+// so an argument as long as the system allows (128 KiB) costs nothing more.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "GenerationRequest.h"
+
+namespace quorvane::cli {
+
+/// A command line that cannot be read; what() says why, without the hint
+/// to --help that the program adds.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// What one run of quorvane-list does.
+struct Invocation {
+    enum class Action { WriteList, ShowHelp, ShowVersion };
+    Action action = Action::WriteList;
+    /// The rest is set only for WriteList.
+    GenerationRequest request;
+    bool paddingOn = false;
+    std::string padText;
+    std::string suffix;
+    bool lineFeeds = false;
+    std::optional<std::string> output;
+};
+
+/// Reads the arguments after the program name. Throws UsageError for an
+/// unknown option, a missing or refused value or a stray argument, and the
+/// ConvertError of MakeRequest for a number text that does not convert (the
+/// window's message). --help and --version win over everything but a
+/// command line that cannot be read.
+Invocation ParseArguments(std::span<const std::string_view> args);
+
+/// The text --help prints.
+std::string HelpText();
+
+} // namespace quorvane::cli

@@ -1,0 +1,329 @@
+// How quorvane-list reads its command line, run as a process: values as long
+// as the system passes and holding any byte, in every form an option takes;
+// switches given a value; a sample address with --like; and the usage
+// errors.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ListRun.h"
+
+namespace {
+
+using namespace quorvane::testing;
+
+const std::string kBase = "http://www.example.com/pic/gallery1/";
+
+std::string UsageError(const std::string& message)
+{
+    return "quorvane-list: " + message + "\nTry 'quorvane-list --help'.\n";
+}
+
+// ---- Values of any length and any bytes ---------------------------------------------
+
+// The kernel passes one argument of up to 128 KiB, its final NUL included.
+constexpr std::size_t kLongestArgument = 128 * 1024 - 1;
+
+// Every byte but NUL and "/", line breaks included, over and over.
+std::string AnyBytes(std::size_t size)
+{
+    std::string text;
+    for (std::size_t i = 0; text.size() < size; ++i) {
+        const char c = static_cast<char>(1 + i % 255);
+        if (c != '/') text += c;
+    }
+    return text;
+}
+
+enum class Form { Joined, Separate };
+
+struct LongValueCase {
+    std::string option;
+    std::vector<std::string> otherArgs;
+    // The value of the given size, and the lines it must give.
+    std::function<std::string(std::size_t size)> value;
+    std::function<std::string(const std::string& value)> expected;
+};
+
+class LongValue : public testing::TestWithParam<std::tuple<LongValueCase, Form>> {};
+
+TEST_P(LongValue, IsTakenWholeInEitherForm)
+{
+    const auto& [c, form] = GetParam();
+    // The same value in both forms: as long as the joined form allows.
+    const std::string value = c.value(kLongestArgument - ("--" + c.option + "=").size());
+    std::vector<std::string> args = c.otherArgs;
+    if (form == Form::Joined) {
+        args.push_back("--" + c.option + "=" + value);
+    } else {
+        args.insert(args.end(), {"--" + c.option, value});
+    }
+    const Outcome r = RunList(args);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.err.substr(0, 200), "");
+    EXPECT_TRUE(r.out == c.expected(value)) << "the lines differ; they begin " << r.out.substr(0, 200);
+}
+
+// A number text: blanks in front of the digit, as many as fit.
+std::string BlanksAndOne(std::size_t size)
+{
+    return std::string(size - 1, ' ') + "1";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryOption, LongValue,
+    testing::Combine(
+        testing::Values(
+            LongValueCase{
+                "base", {"--last=1"}, AnyBytes, [](const std::string& v) { return v + "img1_qtr.jpg\r\n"; }},
+            LongValueCase{"prefix",
+                          {"--last=1"},
+                          AnyBytes,
+                          [](const std::string& v) { return kBase + v + "1_qtr.jpg\r\n"; }},
+            LongValueCase{"suffix",
+                          {"--last=1"},
+                          AnyBytes,
+                          [](const std::string& v) { return kBase + "img1" + v + "\r\n"; }},
+            LongValueCase{"pad-text",
+                          {"--last=1", "--pad", "--pad-width=1"},
+                          AnyBytes,
+                          [](const std::string& v) { return kBase + "img" + v + "1_qtr.jpg\r\n"; }},
+            LongValueCase{"first",
+                          {"--last=1"},
+                          BlanksAndOne,
+                          [](const std::string&) { return kBase + "img1_qtr.jpg\r\n"; }},
+            LongValueCase{
+                "last", {}, BlanksAndOne, [](const std::string&) { return kBase + "img1_qtr.jpg\r\n"; }},
+            LongValueCase{"pad-width",
+                          {"--last=1", "--pad"},
+                          BlanksAndOne,
+                          [](const std::string&) { return kBase + "img01_qtr.jpg\r\n"; }},
+            LongValueCase{
+                "like",
+                {"--last=1"},
+                [](std::size_t size) { return AnyBytes(size - 12) + "/page007.png"; },
+                [](const std::string& v) { return v.substr(0, v.size() - 11) + "page001.png\r\n"; }}),
+        testing::Values(Form::Joined, Form::Separate)),
+    [](const testing::TestParamInfo<std::tuple<LongValueCase, Form>>& info) {
+        std::string name;
+        for (char c : std::get<0>(info.param).option)
+            if (c != '-') name += c;
+        return name + (std::get<1>(info.param) == Form::Joined ? "_Joined" : "_Separate");
+    });
+
+// A name longer than any path: the same refusal in every form -o takes.
+TEST(LongValue, OutputNameIsRefusedAlikeInEveryForm)
+{
+    std::string name;
+    while (name.size() < kLongestArgument - 20) name += "./";
+    name += "list.txt";
+    const std::string expected = "quorvane-list: cannot create " + name + ": File name too long\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--output=" + name}, {"--output", name}, {"-o" + name}, {"-o", name}}) {
+        const Outcome r = RunList(args);
+        EXPECT_EQ(r.signal, 0) << args[0].substr(0, 10);
+        EXPECT_EQ(r.exitStatus, 1) << args[0].substr(0, 10);
+        EXPECT_TRUE(r.err == expected) << r.err.substr(0, 200);
+    }
+}
+
+class OutputForm : public QuorvaneList, public testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(OutputForm, WritesTheNamedFile)
+{
+    Launch launch(GetParam());
+    launch.args.push_back("--last=2");
+    launch.workingDirectory = dir_.string();
+    const Outcome r = RunList(launch);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"-list.txt"});
+    EXPECT_EQ(ReadAll(dir_ / "-list.txt"), DefaultLines(1, 2));
+}
+
+// A file name that begins with "-" is still the value of -o.
+INSTANTIATE_TEST_SUITE_P(Forms, OutputForm,
+                         testing::Values(std::vector<std::string>{"-o", "-list.txt"},
+                                         std::vector<std::string>{"-o-list.txt"},
+                                         std::vector<std::string>{"--output", "-list.txt"},
+                                         std::vector<std::string>{"--output=-list.txt"}));
+
+// ---- Switches given a value ---------------------------------------------------------
+
+struct SwitchCase {
+    std::vector<std::string> args;
+    bool padded;
+    bool lineFeeds;
+};
+
+class SwitchValue : public testing::TestWithParam<SwitchCase> {};
+
+TEST_P(SwitchValue, MeansWhatItSays)
+{
+    std::vector<std::string> args = GetParam().args;
+    args.push_back("--last=1");
+    const Outcome r = RunList(args);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    const std::string number = GetParam().padded ? "000001" : "1";
+    EXPECT_EQ(r.out, kBase + "img" + number + "_qtr.jpg" + (GetParam().lineFeeds ? "\n" : "\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, SwitchValue,
+    testing::Values(SwitchCase{{"--pad"}, true, false}, SwitchCase{{"--pad=true"}, true, false},
+                    SwitchCase{{"--pad=1"}, true, false}, SwitchCase{{"--pad=yes"}, true, false},
+                    SwitchCase{{"--pad=on"}, true, false}, SwitchCase{{"--pad=Yes"}, true, false},
+                    SwitchCase{{"--pad=false"}, false, false}, SwitchCase{{"--pad=0"}, false, false},
+                    SwitchCase{{"--pad=no"}, false, false}, SwitchCase{{"--pad=off"}, false, false},
+                    SwitchCase{{"--pad=FALSE"}, false, false},
+                    SwitchCase{{"--pad", "--pad=no"}, false, false},
+                    SwitchCase{{"--pad=no", "--pad"}, true, false}, SwitchCase{{"--lf"}, false, true},
+                    SwitchCase{{"--lf=yes"}, false, true}, SwitchCase{{"--lf=false"}, false, false},
+                    SwitchCase{{"--lf=0", "--pad=1"}, true, false}));
+
+// ---- Usage errors -------------------------------------------------------------------
+
+struct UsageCase {
+    std::string name;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+class Usage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(Usage, IsRefusedWithStatus2AndTheReason)
+{
+    const Outcome r = RunList(GetParam().args);
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, UsageError(GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Usage,
+    testing::Values(
+        UsageCase{"SwitchWord",
+                  {"--pad=maybe"},
+                  "option '--pad' takes yes or no (true/false, 1/0, yes/no, on/off), not 'maybe'"},
+        UsageCase{"SwitchEmptyWord",
+                  {"--lf="},
+                  "option '--lf' takes yes or no (true/false, 1/0, yes/no, on/off), not ''"},
+        // A switch takes its word only joined to it.
+        UsageCase{"SwitchWordApart", {"--pad", "no"}, "unexpected argument 'no'"},
+        UsageCase{"FlagWithValue", {"--help=yes"}, "option '--help' takes no value"},
+        UsageCase{"UnknownLong", {"--bogus=3"}, "unknown option '--bogus'"},
+        UsageCase{"Abbreviated", {"--las=3"}, "unknown option '--las'"},
+        UsageCase{"UnknownShort", {"-x"}, "unknown option '-x'"},
+        UsageCase{"LongArgumentOfShortOptions", {"-" + std::string(40000, 'a')}, "unknown option '-a'"},
+        UsageCase{"MissingValue", {"--last"}, "option '--last' needs a value"},
+        UsageCase{"MissingFile", {"-o"}, "option '-o' needs a value"},
+        UsageCase{"Stray", {"stray"}, "unexpected argument 'stray'"},
+        UsageCase{"LoneDash", {"-"}, "unexpected argument '-'"},
+        UsageCase{"AfterEndOfOptions", {"--", "--last=3"}, "unexpected argument '--last=3'"},
+        UsageCase{"LikeWithoutDigits",
+                  {"--like=https://h.example/scans/page.png"},
+                  "no number after the last '/' of the --like address 'https://h.example/scans/page.png'"},
+        UsageCase{"LikeWithDigitsOnlyInTheFolder",
+                  {"--like", "https://h.example/2024/"},
+                  "no number after the last '/' of the --like address 'https://h.example/2024/'"},
+        UsageCase{"LikeEmpty", {"--like="}, "no number after the last '/' of the --like address ''"}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+
+// ---- A sample address ---------------------------------------------------------------
+
+struct LikeCase {
+    std::string name;
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+};
+
+class Like : public testing::TestWithParam<LikeCase> {};
+
+TEST_P(Like, SetsTheFieldsThatTheOptionsGivenDoNot)
+{
+    std::vector<std::string> args = GetParam().args;
+    args.push_back("--lf");
+    const Outcome r = RunList(args);
+    std::string expected;
+    for (const std::string& line : GetParam().lines) expected += line + "\n";
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+}
+
+const std::string kScans = "https://h.example/scans/";
+
+INSTANTIATE_TEST_SUITE_P(
+    SampleAddresses, Like,
+    testing::Values(
+        LikeCase{"LeadingZeros",
+                 {"--like", kScans + "page007.png", "--first=1", "--last=2"},
+                 {kScans + "page001.png", kScans + "page002.png"}},
+        LikeCase{
+            "NumbersOutgrowTheSample",
+            {"--like", kScans + "page007.png", "--first=99", "--last=120"},
+            {kScans + "page099.png", kScans + "page100.png", kScans + "page101.png", kScans + "page102.png",
+             kScans + "page103.png", kScans + "page104.png", kScans + "page105.png", kScans + "page106.png",
+             kScans + "page107.png", kScans + "page108.png", kScans + "page109.png", kScans + "page110.png",
+             kScans + "page111.png", kScans + "page112.png", kScans + "page113.png", kScans + "page114.png",
+             kScans + "page115.png", kScans + "page116.png", kScans + "page117.png", kScans + "page118.png",
+             kScans + "page119.png", kScans + "page120.png"}},
+        LikeCase{"FourDigits", {"--like=http://x/0042", "--first=1", "--last=1"}, {"http://x/0001"}},
+        LikeCase{"FourDigitsAtTheirLength",
+                 {"--like=http://x/0042", "--first=120", "--last=120"},
+                 {"http://x/0120"}},
+        LikeCase{
+            "FourDigitsLonger", {"--like=http://x/0042", "--first=1234", "--last=1234"}, {"http://x/1234"}},
+        LikeCase{"TwoZeros",
+                 {"--like=http://x/p00.jpg", "--first=9", "--last=10"},
+                 {"http://x/p09.jpg", "http://x/p10.jpg"}},
+        LikeCase{"NoLeadingZero",
+                 {"--like=http://x/img12.jpg", "--first=1", "--last=2"},
+                 {"http://x/img1.jpg", "http://x/img2.jpg"}},
+        LikeCase{"ZeroAlone", {"--like=http://x/p0.jpg", "--first=1", "--last=1"}, {"http://x/p1.jpg"}},
+        LikeCase{"FirstAndLastKeepTheirDefaults",
+                 {"--like=http://x/p12.jpg"},
+                 [] {
+                     std::vector<std::string> lines;
+                     for (int n = 1; n <= 200; ++n)
+                         lines.push_back("http://x/p" + std::to_string(n) + ".jpg");
+                     return lines;
+                 }()},
+        LikeCase{"LastRunOfDigitsAfterTheLastSlash",
+                 {"--like=http://x/2023/05/pic12_v2.jpg", "--first=3", "--last=3"},
+                 {"http://x/2023/05/pic12_v3.jpg"}},
+        LikeCase{"NumberAtTheEnd",
+                 {"--like=http://x/a/15", "--first=1", "--last=2"},
+                 {"http://x/a/1", "http://x/a/2"}},
+        LikeCase{"QueryString",
+                 {"--like=https://h/view?id=0099", "--first=5", "--last=5"},
+                 {"https://h/view?id=0005"}},
+        LikeCase{"NoSlash", {"--like=page07.png", "--first=5", "--last=5"}, {"page05.png"}},
+        LikeCase{"LastLikeWins",
+                 {"--like=http://x/a1.png", "--like=http://y/b01.gif", "--last=1"},
+                 {"http://y/b01.gif"}},
+        // An option given explicitly wins over --like, before it or after it.
+        LikeCase{"BaseGiven", {"--like", kScans + "page007.png", "--base=b/", "--last=1"}, {"b/page001.png"}},
+        LikeCase{"SuffixGivenBefore",
+                 {"--suffix=.gif", "--like", kScans + "page007.png", "--last=1"},
+                 {kScans + "page001.gif"}},
+        LikeCase{
+            "PrefixGiven", {"--like", kScans + "page007.png", "--prefix=", "--last=1"}, {kScans + "001.png"}},
+        LikeCase{"PaddingSwitchedOff",
+                 {"--pad=no", "--like", kScans + "page007.png", "--last=1"},
+                 {kScans + "page1.png"}},
+        LikeCase{"PaddingSwitchedOn",
+                 {"--like", kScans + "page7.png", "--pad", "--last=1"},
+                 {kScans + "page000001.png"}},
+        LikeCase{"PadWidthGiven",
+                 {"--like", kScans + "page007.png", "--pad-width=4", "--last=1"},
+                 {kScans + "page00001.png"}},
+        LikeCase{"PadTextGiven",
+                 {"--pad-text=x", "--like", kScans + "page007.png", "--last=1"},
+                 {kScans + "pagexx1.png"}}),
+    [](const testing::TestParamInfo<LikeCase>& info) { return info.param.name; });
+
+} // namespace
