@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# quorvane-list writing 10 million lines to /dev/null, beside the reference
+# writer (bench/ReferenceWriter.cpp: the least a program can do to write the
+# same lines) and seq -f. For each: CPU time (user + system, the best of
+# $runs runs, taken in turns so that a load on the machine hits all alike),
+# wall time of that run and peak memory; then the ratios.
+#
+#   bench/cli_throughput.sh [build folder] [count]
+#
+# The build folder defaults to build/; count to 10000000. First checks, on a
+# smaller range, that each pair writes the same lines.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+count=${2:-10000000}
+list=$build/cli/quorvane-list
+reference=$build/bench/reference_writer
+base=http://www.example.com/pic/gallery1/img
+sample=https://h.example/scans/page007.png
+runs=5
+
+for exe in "$list" "$reference"; do
+    if [ ! -x "$exe" ]; then
+        echo "no executable at $exe (build first, or pass the build folder)" >&2
+        exit 1
+    fi
+done
+if [ ! -x /usr/bin/time ]; then
+    echo "GNU time (/usr/bin/time) is needed: apt-get install time" >&2
+    exit 1
+fi
+
+# The pairs: a name, the reference command, the quorvane-list options
+# (default: no option; pad: --pad; like: --like with a sample address).
+names=(default pad like)
+refs=("$reference $count" "$reference $count $base _qtr.jpg 6" "$reference $count https://h.example/scans/page .png 3")
+opts=("" "--pad" "--like $sample")
+
+check=100000
+for i in "${!names[@]}"; do
+    # shellcheck disable=SC2086 # the commands are split on purpose
+    if ! cmp -s <(${refs[$i]/$count/$check}) <("$list" --last "$check" ${opts[$i]}); then
+        echo "reference and quorvane-list differ on 1..$check (${names[$i]})" >&2
+        exit 1
+    fi
+done
+if ! cmp -s <("$list" --last "$check" --lf) <(seq -f "${base}%.0f_qtr.jpg" 1 "$check"); then
+    echo "quorvane-list --lf and seq -f differ on 1..$check" >&2
+    exit 1
+fi
+echo "same lines for 1..$check: yes"
+
+# measure NAME COMMAND...: one run; keeps the best CPU time per name (bash's
+# time, to the millisecond) and the peak memory (GNU time).
+declare -A cpu wall peak
+measure() {
+    local name=$1 user sys elapsed kib total
+    shift
+    read -r user sys elapsed < <({ TIMEFORMAT='%3U %3S %3R'; time "$@" >/dev/null; } 2>&1 | tail -n 1)
+    kib=$(/usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1)
+    total=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.3f", u + s }')
+    if [ -z "${cpu[$name]:-}" ] || awk -v a="$total" -v b="${cpu[$name]}" 'BEGIN { exit !(a < b) }'; then
+        cpu[$name]=$total
+        wall[$name]=$elapsed
+    fi
+    if [ -z "${peak[$name]:-}" ] || [ "$kib" -gt "${peak[$name]}" ]; then peak[$name]=$kib; fi
+}
+
+for _ in $(seq "$runs"); do
+    for i in "${!names[@]}"; do
+        # shellcheck disable=SC2086
+        measure "ref-${names[$i]}" ${refs[$i]}
+        # shellcheck disable=SC2086
+        measure "list-${names[$i]}" "$list" --last "$count" ${opts[$i]}
+    done
+    measure seq seq -f "${base}%.0f_qtr.jpg" 1 "$count"
+done
+
+echo "lines: $count; CPU time is the best of $runs runs, wall time that run's"
+printf '%-28s %9s %9s %10s\n' "" "CPU s" "wall s" "peak KiB"
+row() { printf '%-28s %9s %9s %10s\n' "$1" "${cpu[$2]}" "${wall[$2]}" "${peak[$2]}"; }
+for i in "${!names[@]}"; do
+    row "reference (${names[$i]})" "ref-${names[$i]}"
+    row "quorvane-list (${names[$i]})" "list-${names[$i]}"
+done
+row "seq -f (LF)" seq
+for i in "${!names[@]}"; do
+    awk -v l="${cpu[list-${names[$i]}]}" -v r="${cpu[ref-${names[$i]}]}" -v n="${names[$i]}" \
+        'BEGIN { printf "quorvane-list / reference (%s): %.2fx CPU\n", n, l / r }'
+done
+awk -v l="${cpu[list-default]}" -v s="${cpu[seq]}" 'BEGIN { printf "seq -f / quorvane-list: %.1fx CPU\n", s / l }'
