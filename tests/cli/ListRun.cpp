@@ -128,7 +128,13 @@ pid_t Start(const Launch& launch, int& outFd, int& errFd)
         if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0 ||
             setrlimit(RLIMIT_CORE, &noCore) != 0)
             _exit(126);
-        signal(SIGPIPE, launch.pipeSignalIgnored ? SIG_IGN : SIG_DFL);
+        // Every signal as a shell's foreground job has it, whatever this
+        // test runs under (a background job ignores SIGINT and SIGQUIT).
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
+        if (launch.pipeSignalIgnored) ::signal(SIGPIPE, SIG_IGN);
         if (launch.withoutUnnamedFiles && !RefuseUnnamedFiles()) _exit(126);
         if (launch.asNobody && (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0))
             _exit(126);

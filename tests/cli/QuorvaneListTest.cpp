@@ -111,14 +111,14 @@ TEST_P(Padding, CopiesStandInFrontOfEachNumber)
     EXPECT_TRUE(r.out == expected) << "the padded lines differ";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Padding,
-    testing::Values(PaddingCase{"OneByteOverSeveralBuffers", "0", 3000000, 3000000},
-                    PaddingCase{"TwoBytes", "ab", 100000, 100000},
-                    PaddingCase{"OddLengthOverSeveralBuffers", "xyz", 1000000, 1000000},
-                    PaddingCase{"LongText", std::string(70000, 'x') + "y", 3, 3},
-                    PaddingCase{"EmptyTextAtTheWidestWidth", "", 2147483647, 2147483647}),
-    [](const testing::TestParamInfo<PaddingCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, Padding,
+                         testing::Values(PaddingCase{"OneByteOverSeveralBuffers", "0", 3000000, 3000000},
+                                         PaddingCase{"TwoBytes", "ab", 100000, 100000},
+                                         PaddingCase{"OddLengthOverSeveralBuffers", "xyz", 1000000, 1000000},
+                                         PaddingCase{"LongText", std::string(70000, 'x') + "y", 3, 3},
+                                         PaddingCase{"EmptyTextAtTheWidestWidth", "", 2147483647,
+                                                     2147483647}),
+                         [](const testing::TestParamInfo<PaddingCase>& info) { return info.param.name; });
 
 TEST_F(QuorvaneList, HelpAndVersionExitZero)
 {
@@ -476,6 +476,8 @@ TEST_P(Interrupted, LeavesNothingBehind)
     Launch launch({"-o", file.string(), "--first=-2147483648", "--last=2147483647"});
     launch.output = Output::DevNull;
     launch.withoutUnnamedFiles = !c.unnamedFiles;
+    // Should the signal not end it, the run stops here rather than fill the disk.
+    launch.fileSizeLimit = 256 * 1024 * 1024;
     int outFd = -1;
     int errFd = -1;
     const pid_t pid = Start(launch, outFd, errFd);
