@@ -2,8 +2,7 @@
 // until it is closed.
 #include <QApplication>
 
-#include "Application.h"
-#include "Unit1.h"
+#include "Startup.h"
 #include "WindowSystem.h"
 
 int main(int, char** argv)
@@ -13,10 +12,5 @@ int main(int, char** argv)
     // -stylesheet FILE, ...) take effect.
     platform::QtCommandLine qtCommandLine(argv[0]);
     QApplication qtApplication(qtCommandLine.argc(), qtCommandLine.argv());
-    auto& Application = platform::Application;
-
-    Application.Initialize();
-    Application.SetTitle(QStringLiteral("Quorvane"));
-    Application.CreateForm(Form1);
-    return Application.Run();
+    return StartQuorvane();
 }

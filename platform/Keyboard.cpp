@@ -3,17 +3,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QToolTip>
 
 namespace platform {
 
-WindowKeyboard::WindowKeyboard(QWidget* window, QPushButton* defaultButton, QPushButton* cancelButton)
-    : QObject(window), window_(window), defaultButton_(defaultButton), cancelButton_(cancelButton)
+WindowKeyboard::WindowKeyboard(QWidget* window, std::initializer_list<QPushButton*> buttons,
+                               QPushButton* defaultButton, QPushButton* cancelButton)
+    : QObject(window), window_(window), buttons_(buttons), defaultButton_(defaultButton),
+      cancelButton_(cancelButton)
 {
     qApp->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateDefaultFrame(); });
-    UpdateDefaultFrame();
+    connect(qApp, &QApplication::focusChanged, this, &WindowKeyboard::FocusChanged);
+    SetDefaultFrame(defaultButton_);
 }
 
 void WindowKeyboard::KeepEnterAndEscIn(QWidget* widget) { keepers_.insert(widget); }
@@ -44,6 +47,9 @@ bool WindowKeyboard::eventFilter(QObject* watched, QEvent* event)
 bool WindowKeyboard::HandleKey(QKeyEvent* key)
 {
     QWidget* focus = QApplication::focusWidget();
+    // After Alt alone the menu bar holds the keyboard: Enter opens the
+    // highlighted menu, Esc leaves the menu bar, letters choose a menu.
+    if (qobject_cast<QMenuBar*>(focus) != nullptr) return false;
     const Qt::KeyboardModifiers held =
         key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
 
@@ -80,25 +86,52 @@ bool WindowKeyboard::HandleKey(QKeyEvent* key)
 
 QPushButton* WindowKeyboard::ButtonForLetter(QChar letter) const
 {
-    const auto buttons = window_->findChildren<QPushButton*>();
-    for (QPushButton* button : buttons) {
+    for (QPushButton* button : buttons_) {
         if (button->isVisible() && button->isEnabled() && AcceleratorOf(button->text()) == letter) return button;
+    }
+    return nullptr;
+}
+
+QPushButton* WindowKeyboard::ButtonOf(const QWidget* widget) const
+{
+    for (QPushButton* button : buttons_) {
+        if (button == widget) return button;
     }
     return nullptr;
 }
 
 QPushButton* WindowKeyboard::CurrentDefault() const
 {
-    auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
-    if (focused != nullptr && focused->window() == window_) return focused;
-    return defaultButton_;
+    QPushButton* focused = ButtonOf(QApplication::focusWidget());
+    return focused != nullptr ? focused : defaultButton_;
 }
 
-void WindowKeyboard::UpdateDefaultFrame()
+void WindowKeyboard::FocusChanged(QWidget* old, QWidget* now)
 {
-    QPushButton* current = CurrentDefault();
-    const auto buttons = window_->findChildren<QPushButton*>();
-    for (QPushButton* button : buttons) button->setDefault(button == current);
+    // The focus changes while a window is torn down: the focused control's
+    // destructor gives the focus up, and a dialog of the window (the save
+    // dialog, its overwrite question) gives it up from its children's
+    // destructors. Then `old` and the window's controls may be half
+    // destroyed. So `old` is only ever compared with the window's own
+    // buttons, never used, and a hidden window (one being torn down is
+    // hidden first) is left alone: it draws no frame and takes no keys.
+    if (!window_->isVisible()) return;
+
+    // Qt passes the focus on from a control that is disabled while it has
+    // it. Here no control gets it: the window keeps the keyboard, as when
+    // Start is disabled by the run it started, so that Esc reaches Stop.
+    const QPushButton* left = ButtonOf(old);
+    if (left != nullptr && !left->isEnabled() && now != nullptr && now->window() == window_) {
+        now->clearFocus(); // comes back here with no control focused
+        return;
+    }
+    const QPushButton* focused = ButtonOf(now);
+    SetDefaultFrame(focused != nullptr ? focused : defaultButton_);
+}
+
+void WindowKeyboard::SetDefaultFrame(const QPushButton* framed)
+{
+    for (QPushButton* button : buttons_) button->setDefault(button == framed);
 }
 
 bool WindowKeyboard::Press(QAbstractButton* button)

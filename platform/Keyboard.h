@@ -3,17 +3,24 @@
 //   window's default button; Esc presses the cancel button.
 // - Neither key does so with Shift, Ctrl or Alt held, nor in a widget that
 //   keeps those keys for itself (the results pane), nor when the button to
-//   press is hidden or disabled.
+//   press is hidden or disabled, nor while the menu bar holds the keyboard
+//   (after Alt alone): there every key is the menu bar's.
 // - With the focus on a push button or a check box, a button's accelerator
 //   letter alone presses that button, as Alt+letter does from anywhere.
 // - Alt with a letter that presses nothing types nothing either.
+// - When the focused button is disabled (Start as a run begins), no control
+//   keeps the focus: the window itself holds the keyboard, so Enter and Esc
+//   follow the rule for no focused control. Qt would pass the focus on to
+//   the next control instead.
 // - The default-button frame follows the focused push button.
 // - Any key press puts away a shown hint (tooltip).
 #pragma once
 
+#include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
+
+#include <initializer_list>
 
 class QAbstractButton;
 class QKeyEvent;
@@ -24,7 +31,10 @@ namespace platform {
 
 class WindowKeyboard : public QObject {
 public:
-    WindowKeyboard(QWidget* window, QPushButton* defaultButton, QPushButton* cancelButton);
+    /// `buttons` are the window's push buttons, among them `defaultButton`
+    /// (Enter) and `cancelButton` (Esc). They live as long as the window.
+    WindowKeyboard(QWidget* window, std::initializer_list<QPushButton*> buttons, QPushButton* defaultButton,
+                   QPushButton* cancelButton);
 
     /// Enter and Esc typed in `widget` are left to it.
     void KeepEnterAndEscIn(QWidget* widget);
@@ -38,11 +48,14 @@ protected:
 private:
     bool HandleKey(QKeyEvent* key);
     QPushButton* ButtonForLetter(QChar letter) const;
+    QPushButton* ButtonOf(const QWidget* widget) const;
     QPushButton* CurrentDefault() const;
-    void UpdateDefaultFrame();
+    void FocusChanged(QWidget* old, QWidget* now);
+    void SetDefaultFrame(const QPushButton* framed);
     static bool Press(QAbstractButton* button);
 
     QWidget* window_;
+    QList<QPushButton*> buttons_;
     QPushButton* defaultButton_;
     QPushButton* cancelButton_;
     QSet<QWidget*> keepers_;

@@ -135,7 +135,8 @@ void TForm1::CreateControls()
     SaveDialog1->SetFilterIndex(1);
     SaveDialog1->SetOverwritePrompt(true);
 
-    auto* keyboard = new platform::WindowKeyboard(this, btnStart, btnStop);
+    auto* keyboard =
+        new platform::WindowKeyboard(this, {btnStart, btnSave, btnClose, btnStop}, btnStart, btnStop);
     keyboard->KeepEnterAndEscIn(RichEdit1);
 }
 

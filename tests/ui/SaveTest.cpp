@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -416,6 +417,68 @@ private slots:
         QCOMPARE(fixture_->errors(), std::vector<std::string>{});
         QCOMPARE(ReadFile(InDir("list")), std::string("second\r\n"));
         QCOMPARE(Entries(dir_->path()), (QStringList{"README", "list", "notes.txt"}));
+    }
+
+    // A window system may activate a dialog after it was hidden, when the
+    // event comes late (on a busy machine): the focus then lands on a
+    // control of a dialog that is about to be destroyed, and moves again as
+    // its controls go. Saving must go on as if nothing happened.
+    void realDialogGoingWithTheFocusInIt_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("lateActivations");
+        QTest::addColumn<std::string>("saved");
+        QTest::newRow("cancelled") << "cancel" << 1 << std::string("old\r\n");
+        QTest::newRow("replace? yes") << "yes" << 2 << std::string("new\r\n");
+        QTest::newRow("replace? no, then cancelled") << "no" << 2 << std::string("old\r\n");
+    }
+
+    void realDialogGoingWithTheFocusInIt()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, lateActivations);
+        QFETCH(std::string, saved);
+
+        form()->SaveDialog1->SetChooser(nullptr);
+        WriteFile(InDir("list.txt"), "old\r\n");
+        form()->RichEdit1->AssignLines("new\r\n");
+
+        int focusInAHiddenDialog = 0;
+        auto activateWhenClosed = [&focusInAHiddenDialog](QDialog* dialog) {
+            QObject::connect(dialog, &QDialog::finished, dialog, [&focusInAHiddenDialog, dialog] {
+                QApplication::setActiveWindow(dialog);
+                const QWidget* focus = QApplication::focusWidget();
+                if (!dialog->isVisible() && focus != nullptr && focus->window() == dialog)
+                    ++focusInAHiddenDialog;
+            });
+        };
+        auto clickCancel = [](QFileDialog* dialog) {
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        };
+        WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+            activateWhenClosed(dialog);
+            if (answer == "cancel") {
+                clickCancel(dialog);
+                return;
+            }
+            dialog->setDirectory(dir_->path());
+            static_cast<void>(QTest::qWaitFor([&] { return ListedNames(dialog).contains("list.txt"); }));
+            WhenShown<QMessageBox>([&, dialog](QMessageBox* box) {
+                activateWhenClosed(box);
+                QTest::mouseClick(box->button(answer == "yes" ? QMessageBox::Yes : QMessageBox::No),
+                                  Qt::LeftButton);
+                if (answer == "no") QTimer::singleShot(0, dialog, [&, dialog] { clickCancel(dialog); });
+            });
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setText(QStringLiteral("list.txt"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTest::mouseClick(form()->btnSave, Qt::LeftButton);
+
+        QCOMPARE(focusInAHiddenDialog, lateActivations);
+        QCOMPARE(fixture_->errors(), std::vector<std::string>{});
+        QCOMPARE(ReadFile(InDir("list.txt")), saved);
     }
 };
 
