@@ -2,11 +2,11 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QWindow>
 
 #include "Application.h"
+#include "Modal.h"
 #include "WindowSystem.h"
 
 namespace platform {
@@ -44,14 +44,11 @@ void ShowBox(QMessageBox::Icon icon, const QString& caption, const std::string& 
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
-    // The window that was active gets the focus back when the box goes, as
-    // it would from the system's own message box; without a window manager
-    // (or with one that does not do it) nothing else would give it back.
-    const QPointer<QWidget> previous = QApplication::activeWindow();
-    if (CompositorPlacesWindows())
-        StayAbove(box, previous != nullptr ? previous.data() : Application.MainForm());
-    box.exec();
-    if (previous != nullptr && previous->isVisible()) previous->activateWindow();
+    if (CompositorPlacesWindows()) {
+        QWidget* blocked = QApplication::activeWindow();
+        StayAbove(box, blocked != nullptr ? blocked : Application.MainForm());
+    }
+    ExecModal(box);
 }
 
 } // namespace

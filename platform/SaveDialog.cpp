@@ -1,10 +1,13 @@
 #include "SaveDialog.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QStringList>
 #include <QWidget>
 
 #include <algorithm>
+
+#include "Modal.h"
 
 namespace platform {
 
@@ -13,8 +16,8 @@ QStringList QtSaveFileChooser::NameFilters(const QList<FileFilter>& filters)
     // QFileDialog takes the patterns from the last parenthesis of each entry
     // and, told to hide those details, shows the text before it. So every
     // entry gets its patterns appended in Qt's form, and the text, which may
-    // hold a parenthesis of its own such as "(*.*)", is shown as it is (but
-    // for runs of blanks, which QFileDialog collapses).
+    // hold a parenthesis of its own such as "(*.*)", is shown as it is
+    // (ShowCaptionsAsStored undoes QFileDialog's collapsing of blanks).
     QStringList nameFilters;
     for (const FileFilter& filter : filters) {
         QStringList patterns = filter.patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -28,6 +31,21 @@ QStringList QtSaveFileChooser::NameFilters(const QList<FileFilter>& filters)
     }
     return nameFilters;
 }
+
+namespace {
+
+// QFileDialog collapses every run of blanks in the entries it shows
+// ("文本文件  (*.txt)" would read "文本文件 (*.txt)"); its list of entries is
+// given the texts back as they are stored. It keeps the entries in its own
+// form for matching, so the patterns and the chosen entry are unaffected.
+void ShowCaptionsAsStored(QFileDialog& dialog, const QList<FileFilter>& filters)
+{
+    auto* entries = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    if (entries == nullptr || entries->count() != filters.size()) return;
+    for (int i = 0; i < entries->count(); ++i) entries->setItemText(i, filters[i].description);
+}
+
+} // namespace
 
 std::optional<SaveDialogChoice> QtSaveFileChooser::Choose(const SaveDialogSettings& settings, QWidget* parent)
 {
@@ -44,11 +62,12 @@ std::optional<SaveDialogChoice> QtSaveFileChooser::Choose(const SaveDialogSettin
         dialog.setNameFilters(nameFilters);
         const int index = std::clamp(settings.filterIndex, 1, static_cast<int>(nameFilters.size())) - 1;
         dialog.selectNameFilter(dialog.nameFilters().at(index));
+        ShowCaptionsAsStored(dialog, settings.filters);
     }
     // A full path opens the dialog on its folder with its name filled in.
     if (!settings.fileName.isEmpty()) dialog.selectFile(settings.fileName);
 
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (ExecModal(dialog) != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
     // Depending on the Qt version, the selected entry comes back in full or
@@ -56,7 +75,8 @@ std::optional<SaveDialogChoice> QtSaveFileChooser::Choose(const SaveDialogSettin
     const QString selected = dialog.selectedNameFilter();
     int chosen = static_cast<int>(dialog.nameFilters().indexOf(selected));
     for (int i = 0; chosen < 0 && i < settings.filters.size(); ++i) {
-        if (settings.filters[i].description.simplified() == selected) chosen = i;
+        const QString& shown = settings.filters[i].description;
+        if (shown == selected || shown.simplified() == selected) chosen = i;
     }
     return SaveDialogChoice{files.front(), chosen >= 0 ? chosen + 1 : settings.filterIndex};
 }

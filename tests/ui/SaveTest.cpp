@@ -382,8 +382,8 @@ private slots:
         });
         QTest::mouseClick(form()->btnSave, Qt::LeftButton);
 
-        // Qt shows a run of blanks as one.
-        QCOMPARE(filterTexts, (QStringList{QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*.*)")}));
+        // The entries read as stored, with their two blanks.
+        QCOMPARE(filterTexts, (QStringList{QStringLiteral("文本文件  (*.txt)"), QStringLiteral("所有文件  (*.*)")}));
         QCOMPARE(underText, QStringList{"notes.txt"});
         QCOMPARE(underAll, (QStringList{"README", "notes.txt"}));
         QCOMPARE(fixture_->errors(), std::vector<std::string>{});
