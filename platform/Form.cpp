@@ -1,7 +1,10 @@
 #include "Form.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
+#include <QTextBoundaryFinder>
+#include <QValidator>
 #include <QWidget>
 
 #include <algorithm>
@@ -63,6 +66,43 @@ void TopPanelLayout::setGeometry(const QRect& area)
         const int paneHeight = std::max(0, area.height() - panelHeight_);
         items_[1]->setGeometry(QRect(area.x(), area.y() + panelHeight_, area.width(), paneHeight));
     }
+}
+
+namespace {
+
+// Cuts an edit that leaves more than `limit` characters back to the limit, by
+// dropping the characters just before the cursor: those typed or pasted last.
+class CharacterLimit final : public QValidator {
+public:
+    CharacterLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+
+    State validate(QString& input, int& pos) const override
+    {
+        // Where each character begins, and where the last one ends.
+        QList<qsizetype> bounds{0};
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, input);
+        for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) bounds << at;
+        const qsizetype excess = (bounds.size() - 1) - limit_;
+        if (excess <= 0) return Acceptable;
+
+        qsizetype cursor = 0; // the last character boundary at or before pos
+        while (cursor + 1 < bounds.size() && bounds[cursor + 1] <= pos) ++cursor;
+        const qsizetype first = cursor >= excess ? cursor - excess : 0;
+        const qsizetype from = bounds[first];
+        input.remove(from, bounds[first + excess] - from);
+        pos = static_cast<int>(from);
+        return Acceptable;
+    }
+
+private:
+    int limit_;
+};
+
+} // namespace
+
+void LimitCharacters(QLineEdit* edit, int characters)
+{
+    edit->setValidator(new CharacterLimit(characters, edit));
 }
 
 QFont WindowFont(const QString& family, int pixelSize)

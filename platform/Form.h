@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QSize>
 
+class QLineEdit;
 class QWidget;
 
 namespace platform {
@@ -40,6 +41,12 @@ private:
     QList<QLayoutItem*> items_; // the panel, then the pane
     int panelHeight_;
 };
+
+/// Lets the user type at most `characters` characters into `edit`, counted
+/// as a reader counts them: an emoji, or a letter with its accents, is one.
+/// What goes beyond is refused, and nothing keeps half of a character
+/// (QLineEdit's own limit counts UTF-16 units and cuts an emoji in two).
+void LimitCharacters(QLineEdit* edit, int characters);
 
 /// The window font: `family` at `pixelSize`, with a Chinese face standing in
 /// where `family` is not installed.

@@ -33,7 +33,7 @@ QLineEdit* MakeEdit(QWidget* parent, const QRect& geometry, const QString& text,
 {
     auto* edit = new QLineEdit(text, parent);
     edit->setGeometry(geometry);
-    if (maxLength > 0) edit->setMaxLength(maxLength);
+    if (maxLength > 0) platform::LimitCharacters(edit, maxLength);
     return edit;
 }
 

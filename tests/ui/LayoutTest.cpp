@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -281,9 +283,74 @@ private slots:
             edit->setText(QString(5000, QLatin1Char('x')));
             QCOMPARE(edit->text().size(), 5000);
         } else {
-            QCOMPARE(edit->maxLength(), limit);
             QCOMPARE(edit->text(), QString(limit, QLatin1Char('7')));
         }
+    }
+
+    // The limits count characters as a reader does: an emoji, a flag or a
+    // letter with a combining accent is one, and none is ever cut in half.
+    void limitsKeepWholeCharacters_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed"); // one key's text
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("after");
+
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600, two UTF-16 units
+        const QString flag = QString::fromUtf8("\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3"); // two code points
+        const QString accented = QString::fromUtf8("e\xCC\x81");                    // e and a combining acute
+        QTest::newRow("emoji typed over the pad text") << "txtLeadingChar"
+                                                       << "0" << smile << "" << smile;
+        QTest::newRow("flag typed over the pad text") << "txtLeadingChar"
+                                                      << "0" << flag << "" << flag;
+        QTest::newRow("accented letter pasted") << "txtLeadingChar"
+                                                << "0"
+                                                << "" << accented << accented;
+        QTest::newRow("emoji and a letter pasted") << "txtLeadingChar"
+                                                   << "0"
+                                                   << "" << smile + "x" << smile;
+        QTest::newRow("letter and emoji pasted") << "txtLeadingChar"
+                                                 << "0"
+                                                 << ""
+                                                 << "x" + smile << "x";
+        QTest::newRow("pad width: digit and emoji") << "txtLeadingCharCount"
+                                                    << "5"
+                                                    << ""
+                                                    << "1" + smile + "2"
+                                                    << "1" + smile;
+        QTest::newRow("pad width: two digits and emoji") << "txtLeadingCharCount"
+                                                         << "5"
+                                                         << ""
+                                                         << "12" + smile << "12";
+    }
+
+    void limitsKeepWholeCharacters()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, after);
+
+        QTest::mouseClick(form()->CheckBox1, Qt::LeftButton, {}, QPoint(6, 8)); // enables the pad fields
+        auto* edit = qobject_cast<QLineEdit*>(ControlNamed(form(), name));
+        QVERIFY(edit != nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->text(), before);
+        edit->selectAll();
+        if (!typed.isEmpty()) {
+            // A key whose text is the whole character, as the keyboard gives it.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+        } else {
+            QApplication::clipboard()->setText(pasted);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(edit->text(), after);
+        QVERIFY(!edit->text().contains(QChar::ReplacementCharacter));
+        QCOMPARE(QString::fromUtf8(edit->text().toUtf8()), edit->text()); // no lone half of a pair
     }
 
     void stackingOrderOnThePanel()
