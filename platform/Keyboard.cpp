@@ -117,11 +117,12 @@ void WindowKeyboard::FocusChanged(QWidget* old, QWidget* now)
     // hidden first) is left alone: it draws no frame and takes no keys.
     if (!window_->isVisible()) return;
 
-    // Qt passes the focus on from a control that is disabled while it has
-    // it. Here no control gets it: the window keeps the keyboard, as when
-    // Start is disabled by the run it started, so that Esc reaches Stop.
+    // Qt passes the focus on from a control that is disabled or hidden
+    // while it has it. Here no control gets it: the window keeps the
+    // keyboard, as when Start is disabled by the run it started (so that Esc
+    // reaches Stop), or Stop is hidden by the end of the run.
     const QPushButton* left = ButtonOf(old);
-    if (left != nullptr && !left->isEnabled() && now != nullptr && now->window() == window_) {
+    if (left != nullptr && (!left->isEnabled() || left->isHidden()) && now != nullptr && now->window() == window_) {
         now->clearFocus(); // comes back here with no control focused
         return;
     }

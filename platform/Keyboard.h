@@ -8,10 +8,10 @@
 // - With the focus on a push button or a check box, a button's accelerator
 //   letter alone presses that button, as Alt+letter does from anywhere.
 // - Alt with a letter that presses nothing types nothing either.
-// - When the focused button is disabled (Start as a run begins), no control
-//   keeps the focus: the window itself holds the keyboard, so Enter and Esc
-//   follow the rule for no focused control. Qt would pass the focus on to
-//   the next control instead.
+// - When the focused button is disabled or hidden (Start as a run begins,
+//   Stop as it ends), no control keeps the focus: the window itself holds
+//   the keyboard, so Enter and Esc follow the rule for no focused control.
+//   Qt would pass the focus on to the next control instead.
 // - The default-button frame follows the focused push button.
 // - Any key press puts away a shown hint (tooltip).
 #pragma once

@@ -1,12 +1,15 @@
 // The window's keyboard: tab order, Enter and Esc, accelerator letters with
-// and without Alt, and the padding switch driven by mouse and Space.
+// and without Alt, the menu bar holding the keyboard, runs started and
+// stopped by mouse and keys, and the padding switch driven by mouse and Space.
 //
-// Keys go to the widget that has the focus, as a real key press would. The
+// Keys go to the widget that has the focus (an open menu first), as a real
+// key press would, and clicks are mouse clicks, which move the focus. The
 // buttons' handlers are unplugged where a test is about which button a key
 // presses, so that it watches the button's clicked signal and nothing else.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -21,6 +25,7 @@
 #include <memory>
 
 #include "FormFixture.h"
+#include "ProgressBar.h"
 #include "ResultsPane.h"
 
 namespace {
@@ -36,7 +41,7 @@ const std::map<QString, ControlOf>& Controls()
         CONTROL(txtFPart2_Begining), CONTROL(txtFPart3),        CONTROL(txtFPart2_Ending),
         CONTROL(CheckBox1),          CONTROL(txtLeadingChar),   CONTROL(txtLeadingCharCount),
         CONTROL(btnStart),           CONTROL(btnSave),          CONTROL(btnClose),
-        CONTROL(btnStop),
+        CONTROL(btnStop),            CONTROL(MainMenu1),
     };
     return controls;
 }
@@ -56,9 +61,11 @@ QString NameOf(TForm1* form, const QWidget* widget)
     return QStringLiteral("(unnamed %1)").arg(QLatin1String(widget->metaObject()->className()));
 }
 
-// The widget a key goes to: the focused one, else the active window.
+// The widget a key goes to: an open menu, else the focused widget, else the
+// active window.
 QWidget* KeyTarget()
 {
+    if (QWidget* menu = QApplication::activePopupWidget()) return menu;
     QWidget* focus = QApplication::focusWidget();
     return focus != nullptr ? focus : QApplication::activeWindow();
 }
@@ -546,6 +553,198 @@ private slots:
         QTest::keyClick(form()->File1, Qt::Key_Return);
         QTRY_COMPARE(started.count() + saved.count(), 1);
         QCOMPARE(started.count(), first == form()->Start1 ? 1 : 0);
+    }
+
+    // --- The menu bar holding the keyboard ---------------------------------
+
+    // After Alt alone (or when a menu opened from the menu bar is closed with
+    // Esc) the menu bar holds the keyboard: its keys are its own until Esc
+    // leaves it and gives the focus back to the control that had it.
+    void menuBarHoldsTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("focusOn");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("focusAfterEach"); // "File1": the File menu is open
+        QTest::addColumn<QString>("typed");             // the text of the control focused at first
+        QTest::addColumn<QStringList>("pressed");
+
+        const QStringList none;
+        QTest::newRow("Alt, Enter (pane)") << "RichEdit1" << QStringList{"Alt", "Enter"}
+                                           << QStringList{"MainMenu1", "File1"} << "" << none;
+        QTest::newRow("Alt, Enter (field)") << "txtFPart1" << QStringList{"Alt", "Enter"}
+                                            << QStringList{"MainMenu1", "File1"} << "" << none;
+        QTest::newRow("Alt, Esc, typing (pane)") << "RichEdit1" << QStringList{"Alt", "Esc", "a", "b"}
+                                                 << QStringList{"MainMenu1", "RichEdit1", "RichEdit1", "RichEdit1"}
+                                                 << "ab" << none;
+        QTest::newRow("Alt, Esc, typing (field)") << "txtFPart1" << QStringList{"Alt", "Esc", "a", "b"}
+                                                  << QStringList{"MainMenu1", "txtFPart1", "txtFPart1", "txtFPart1"}
+                                                  << "ab" << none;
+        QTest::newRow("Alt+F, Esc, Esc, Enter (pane)")
+            << "RichEdit1" << QStringList{"Alt+F", "Esc", "Esc", "Enter"}
+            << QStringList{"File1", "MainMenu1", "RichEdit1", "RichEdit1"} << "\n" << none;
+        QTest::newRow("Alt+F, Esc, Esc, Enter (field)")
+            << "txtFPart1" << QStringList{"Alt+F", "Esc", "Esc", "Enter"}
+            << QStringList{"File1", "MainMenu1", "txtFPart1", "txtFPart1"} << "" << QStringList{"btnStart"};
+    }
+
+    void menuBarHoldsTheKeyboard()
+    {
+        QFETCH(QString, focusOn);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, focusAfterEach);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, pressed);
+
+        unplugAllButtons();
+        Clicks clicks(form());
+        auto* edit = qobject_cast<QLineEdit*>(ControlNamed(form(), focusOn));
+        if (edit != nullptr) edit->clear();
+        QTest::mouseClick(ControlNamed(form(), focusOn), Qt::LeftButton);
+        QCOMPARE(focusName(), focusOn);
+
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QString& key = keys[i];
+            if (key == "Alt") Key(Qt::Key_Alt, Qt::AltModifier);
+            else if (key == "Alt+F") Key(Qt::Key_F, Qt::AltModifier);
+            else if (key == "Esc") Key(Qt::Key_Escape);
+            else if (key == "Enter") Key(Qt::Key_Return);
+            else QTest::keyClicks(KeyTarget(), key);
+            const QString where = form()->File1->isVisible() ? QStringLiteral("File1") : focusName();
+            QVERIFY2(where == focusAfterEach[i], qPrintable(QStringLiteral("after %1: %2").arg(key, where)));
+        }
+        settle();
+        const QString text = edit != nullptr ? edit->text() : form()->RichEdit1->toPlainText();
+        QCOMPARE(text, typed);
+        QCOMPARE(clicks.pressed(), pressed);
+        if (form()->File1->isVisible()) Key(Qt::Key_Escape);
+    }
+
+    // --- A run, started and stopped by mouse and keys ---------------------
+
+    void runStartedAndStopped_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<QString>("focusDuringTheRun"); // and after it, unless Stop was clicked
+        QTest::addColumn<bool>("stops");
+
+        // A click on Start or Space on it gives Start the focus; the run
+        // disables Start, and no control has the focus until the user gives
+        // it to one. The other ways leave the focus where it was. A click on
+        // Stop gives Stop the focus, and the end of the run hides Stop: no
+        // control has the focus then either.
+        const std::pair<const char*, const char*> starts[] = {
+            {"click on Start", "(none)"},     {"Space on the focused Start", "(none)"},
+            {"Enter in a field", "txtURL"},    {"Alt+S in a field", "txtURL"},
+            {"S on the check box", "CheckBox1"}, {"File > Start by mouse", "txtURL"},
+        };
+        for (const auto& [start, focus] : starts) {
+            for (const char* stop : {"Esc", "Alt+T", "click on Stop"})
+                QTest::addRow("%s, %s", start, stop) << start << stop << focus << true;
+        }
+        // The results pane keeps Esc; Alt+T and Stop work from there too.
+        for (const auto& [stop, stops] : {std::pair{"Esc", false}, {"Alt+T", true}, {"click on Stop", true}})
+            QTest::addRow("Alt+S in the pane, %s", stop) << "Alt+S in the pane" << stop << "RichEdit1" << stops;
+    }
+
+    void runStartedAndStopped()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, stop);
+        QFETCH(QString, focusDuringTheRun);
+        QFETCH(bool, stops);
+
+        // Short lines, and more of them than any run gets through: only a
+        // Stop ends it.
+        form()->txtURL->clear();
+        form()->txtFPart1->clear();
+        form()->txtFPart3->clear();
+        form()->txtFPart2_Ending->setText(QStringLiteral("2000000000"));
+        QSignalSpy stopClicked(form()->btnStop, &QAbstractButton::clicked);
+
+        // Gives the stop from inside the run, after a few lines; stops the
+        // run itself when the user's stop did not within a second.
+        QString focusSeen;
+        QElapsedTimer sinceStop;
+        bool stoppedByTheTest = false;
+        QTimer during;
+        during.setInterval(0);
+        QObject::connect(&during, &QTimer::timeout, &during, [&] {
+            if (!form()->ProgressBar1->isVisible() || form()->ProgressBar1->value() < 3) return;
+            // The offscreen platform makes a menu the active window and does
+            // not give the main window back when it closes; an X desktop
+            // never takes it away.
+            const QWidget* active = QApplication::activeWindow();
+            if (active == nullptr || !active->isVisible()) form()->activateWindow();
+            if (!sinceStop.isValid() && QApplication::activeWindow() != form()) return;
+            if (!sinceStop.isValid()) {
+                focusSeen = focusName();
+                sinceStop.start();
+                if (stop == "Esc") Key(Qt::Key_Escape);
+                else if (stop == "Alt+T") Key(Qt::Key_T, Qt::AltModifier);
+                else QTest::mouseClick(form()->btnStop, Qt::LeftButton);
+            } else if (!stoppedByTheTest && sinceStop.elapsed() > 1000) {
+                stoppedByTheTest = true;
+                form()->btnStop->click();
+            }
+        });
+        during.start();
+
+        if (start == "click on Start") {
+            QTest::mouseClick(form()->btnStart, Qt::LeftButton);
+        } else if (start == "Space on the focused Start") {
+            QTest::mouseClick(form()->txtFPart2_Ending, Qt::LeftButton);
+            Key(Qt::Key_Tab);
+            Key(Qt::Key_Tab);
+            QCOMPARE(focusName(), QStringLiteral("btnStart"));
+            Key(Qt::Key_Space);
+        } else if (start == "Enter in a field") {
+            QTest::mouseClick(form()->txtURL, Qt::LeftButton);
+            Key(Qt::Key_Return);
+        } else if (start == "Alt+S in a field" || start == "Alt+S in the pane") {
+            QTest::mouseClick(start.endsWith("pane") ? static_cast<QWidget*>(form()->RichEdit1) : form()->txtURL,
+                              Qt::LeftButton);
+            Key(Qt::Key_S, Qt::AltModifier);
+        } else if (start == "S on the check box") {
+            QTest::mouseClick(form()->txtFPart2_Ending, Qt::LeftButton);
+            Key(Qt::Key_Tab);
+            QCOMPARE(focusName(), QStringLiteral("CheckBox1"));
+            Key(Qt::Key_S);
+        } else if (start == "File > Start by mouse") {
+            QTest::mouseClick(form()->txtURL, Qt::LeftButton);
+            QMenuBar* bar = form()->MainMenu1;
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form()->File1->menuAction()).center());
+            QTRY_VERIFY(form()->File1->isVisible());
+            QTest::mouseClick(form()->File1, Qt::LeftButton, {}, form()->File1->actionGeometry(form()->Start1).center());
+        }
+        // Alt+S clicks Start a moment later; the others run the whole run here.
+        QTRY_VERIFY_WITH_TIMEOUT(sinceStop.isValid() && !form()->ProgressBar1->isVisible(), 10000);
+        during.stop();
+
+        QCOMPARE(focusSeen, focusDuringTheRun);
+        QCOMPARE(stoppedByTheTest, !stops);
+        QCOMPARE(stopClicked.count(), 1);
+        QVERIFY(form()->btnStart->isEnabled());
+        QVERIFY(!form()->btnStop->isVisible());
+        QCOMPARE(focusName(), stop == "click on Stop" ? QStringLiteral("(none)") : focusDuringTheRun);
+    }
+
+    void afterARunStartedByAClickEnterPressesStart()
+    {
+        form()->txtFPart2_Ending->setText(QStringLiteral("3"));
+        QTest::mouseClick(form()->btnStart, Qt::LeftButton);
+        QCOMPARE(form()->RichEdit1->toPlainText().count(QLatin1Char('\n')), 3);
+        // No control has the focus: Start is the default button again.
+        QCOMPARE(focusName(), QStringLiteral("(none)"));
+        QVERIFY(form()->btnStart->isDefault());
+
+        unplugAllButtons();
+        Clicks clicks(form());
+        Key(Qt::Key_Escape);
+        Key(Qt::Key_Return);
+        QCOMPARE(clicks.pressed(), QStringList{"btnStart"});
+        Key(Qt::Key_Tab);
+        QCOMPARE(focusName(), QStringLiteral("RichEdit1"));
     }
 
     // --- The padding switch -----------------------------------------------
