@@ -122,7 +122,8 @@ void WindowKeyboard::FocusChanged(QWidget* old, QWidget* now)
     // keyboard, as when Start is disabled by the run it started (so that Esc
     // reaches Stop), or Stop is hidden by the end of the run.
     const QPushButton* left = ButtonOf(old);
-    if (left != nullptr && (!left->isEnabled() || left->isHidden()) && now != nullptr && now->window() == window_) {
+    if (left != nullptr && (!left->isEnabled() || left->isHidden()) && now != nullptr &&
+        now->window() == window_) {
         now->clearFocus(); // comes back here with no control focused
         return;
     }

@@ -565,23 +565,24 @@ private slots:
         QTest::addColumn<QString>("focusOn");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QStringList>("focusAfterEach"); // "File1": the File menu is open
-        QTest::addColumn<QString>("typed");             // the text of the control focused at first
+        QTest::addColumn<QString>("typed");              // the text of the control focused at first
         QTest::addColumn<QStringList>("pressed");
 
         const QStringList none;
-        QTest::newRow("Alt, Enter (pane)") << "RichEdit1" << QStringList{"Alt", "Enter"}
-                                           << QStringList{"MainMenu1", "File1"} << "" << none;
-        QTest::newRow("Alt, Enter (field)") << "txtFPart1" << QStringList{"Alt", "Enter"}
-                                            << QStringList{"MainMenu1", "File1"} << "" << none;
-        QTest::newRow("Alt, Esc, typing (pane)") << "RichEdit1" << QStringList{"Alt", "Esc", "a", "b"}
-                                                 << QStringList{"MainMenu1", "RichEdit1", "RichEdit1", "RichEdit1"}
-                                                 << "ab" << none;
-        QTest::newRow("Alt, Esc, typing (field)") << "txtFPart1" << QStringList{"Alt", "Esc", "a", "b"}
-                                                  << QStringList{"MainMenu1", "txtFPart1", "txtFPart1", "txtFPart1"}
-                                                  << "ab" << none;
+        QTest::newRow("Alt, Enter (pane)")
+            << "RichEdit1" << QStringList{"Alt", "Enter"} << QStringList{"MainMenu1", "File1"} << "" << none;
+        QTest::newRow("Alt, Enter (field)")
+            << "txtFPart1" << QStringList{"Alt", "Enter"} << QStringList{"MainMenu1", "File1"} << "" << none;
+        QTest::newRow("Alt, Esc, typing (pane)")
+            << "RichEdit1" << QStringList{"Alt", "Esc", "a", "b"}
+            << QStringList{"MainMenu1", "RichEdit1", "RichEdit1", "RichEdit1"} << "ab" << none;
+        QTest::newRow("Alt, Esc, typing (field)")
+            << "txtFPart1" << QStringList{"Alt", "Esc", "a", "b"}
+            << QStringList{"MainMenu1", "txtFPart1", "txtFPart1", "txtFPart1"} << "ab" << none;
         QTest::newRow("Alt+F, Esc, Esc, Enter (pane)")
             << "RichEdit1" << QStringList{"Alt+F", "Esc", "Esc", "Enter"}
-            << QStringList{"File1", "MainMenu1", "RichEdit1", "RichEdit1"} << "\n" << none;
+            << QStringList{"File1", "MainMenu1", "RichEdit1", "RichEdit1"} << "\n"
+            << none;
         QTest::newRow("Alt+F, Esc, Esc, Enter (field)")
             << "txtFPart1" << QStringList{"Alt+F", "Esc", "Esc", "Enter"}
             << QStringList{"File1", "MainMenu1", "txtFPart1", "txtFPart1"} << "" << QStringList{"btnStart"};
@@ -604,11 +605,16 @@ private slots:
 
         for (qsizetype i = 0; i < keys.size(); ++i) {
             const QString& key = keys[i];
-            if (key == "Alt") Key(Qt::Key_Alt, Qt::AltModifier);
-            else if (key == "Alt+F") Key(Qt::Key_F, Qt::AltModifier);
-            else if (key == "Esc") Key(Qt::Key_Escape);
-            else if (key == "Enter") Key(Qt::Key_Return);
-            else QTest::keyClicks(KeyTarget(), key);
+            if (key == "Alt")
+                Key(Qt::Key_Alt, Qt::AltModifier);
+            else if (key == "Alt+F")
+                Key(Qt::Key_F, Qt::AltModifier);
+            else if (key == "Esc")
+                Key(Qt::Key_Escape);
+            else if (key == "Enter")
+                Key(Qt::Key_Return);
+            else
+                QTest::keyClicks(KeyTarget(), key);
             const QString where = form()->File1->isVisible() ? QStringLiteral("File1") : focusName();
             QVERIFY2(where == focusAfterEach[i], qPrintable(QStringLiteral("after %1: %2").arg(key, where)));
         }
@@ -634,8 +640,8 @@ private slots:
         // Stop gives Stop the focus, and the end of the run hides Stop: no
         // control has the focus then either.
         const std::pair<const char*, const char*> starts[] = {
-            {"click on Start", "(none)"},     {"Space on the focused Start", "(none)"},
-            {"Enter in a field", "txtURL"},    {"Alt+S in a field", "txtURL"},
+            {"click on Start", "(none)"},        {"Space on the focused Start", "(none)"},
+            {"Enter in a field", "txtURL"},      {"Alt+S in a field", "txtURL"},
             {"S on the check box", "CheckBox1"}, {"File > Start by mouse", "txtURL"},
         };
         for (const auto& [start, focus] : starts) {
@@ -644,7 +650,8 @@ private slots:
         }
         // The results pane keeps Esc; Alt+T and Stop work from there too.
         for (const auto& [stop, stops] : {std::pair{"Esc", false}, {"Alt+T", true}, {"click on Stop", true}})
-            QTest::addRow("Alt+S in the pane, %s", stop) << "Alt+S in the pane" << stop << "RichEdit1" << stops;
+            QTest::addRow("Alt+S in the pane, %s", stop)
+                << "Alt+S in the pane" << stop << "RichEdit1" << stops;
     }
 
     void runStartedAndStopped()
@@ -680,9 +687,12 @@ private slots:
             if (!sinceStop.isValid()) {
                 focusSeen = focusName();
                 sinceStop.start();
-                if (stop == "Esc") Key(Qt::Key_Escape);
-                else if (stop == "Alt+T") Key(Qt::Key_T, Qt::AltModifier);
-                else QTest::mouseClick(form()->btnStop, Qt::LeftButton);
+                if (stop == "Esc")
+                    Key(Qt::Key_Escape);
+                else if (stop == "Alt+T")
+                    Key(Qt::Key_T, Qt::AltModifier);
+                else
+                    QTest::mouseClick(form()->btnStop, Qt::LeftButton);
             } else if (!stoppedByTheTest && sinceStop.elapsed() > 1000) {
                 stoppedByTheTest = true;
                 form()->btnStop->click();
@@ -702,7 +712,8 @@ private slots:
             QTest::mouseClick(form()->txtURL, Qt::LeftButton);
             Key(Qt::Key_Return);
         } else if (start == "Alt+S in a field" || start == "Alt+S in the pane") {
-            QTest::mouseClick(start.endsWith("pane") ? static_cast<QWidget*>(form()->RichEdit1) : form()->txtURL,
+            QTest::mouseClick(start.endsWith("pane") ? static_cast<QWidget*>(form()->RichEdit1)
+                                                     : form()->txtURL,
                               Qt::LeftButton);
             Key(Qt::Key_S, Qt::AltModifier);
         } else if (start == "S on the check box") {
@@ -713,9 +724,11 @@ private slots:
         } else if (start == "File > Start by mouse") {
             QTest::mouseClick(form()->txtURL, Qt::LeftButton);
             QMenuBar* bar = form()->MainMenu1;
-            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form()->File1->menuAction()).center());
+            QTest::mouseClick(bar, Qt::LeftButton, {},
+                              bar->actionGeometry(form()->File1->menuAction()).center());
             QTRY_VERIFY(form()->File1->isVisible());
-            QTest::mouseClick(form()->File1, Qt::LeftButton, {}, form()->File1->actionGeometry(form()->Start1).center());
+            QTest::mouseClick(form()->File1, Qt::LeftButton, {},
+                              form()->File1->actionGeometry(form()->Start1).center());
         }
         // Alt+S clicks Start a moment later; the others run the whole run here.
         QTRY_VERIFY_WITH_TIMEOUT(sinceStop.isValid() && !form()->ProgressBar1->isVisible(), 10000);

@@ -383,7 +383,8 @@ private slots:
         QTest::mouseClick(form()->btnSave, Qt::LeftButton);
 
         // The entries read as stored, with their two blanks.
-        QCOMPARE(filterTexts, (QStringList{QStringLiteral("文本文件  (*.txt)"), QStringLiteral("所有文件  (*.*)")}));
+        QCOMPARE(filterTexts,
+                 (QStringList{QStringLiteral("文本文件  (*.txt)"), QStringLiteral("所有文件  (*.*)")}));
         QCOMPARE(underText, QStringList{"notes.txt"});
         QCOMPARE(underAll, (QStringList{"README", "notes.txt"}));
         QCOMPARE(fixture_->errors(), std::vector<std::string>{});
