@@ -12,7 +12,7 @@ QUORVANE_BUILD_PACKAGES=(
 # Packages the tests, benchmarks and the screenshot need as well.
 QUORVANE_TEST_PACKAGES=(
     libgtest-dev libbenchmark-dev
-    xvfb xauth xdotool imagemagick
+    xvfb xauth xdotool x11-utils openbox libx11-dev imagemagick
     weston
     clang libclang-rt-14-dev
     dpkg-dev file
