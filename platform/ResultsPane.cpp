@@ -14,15 +14,12 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include "Conversions.h"
 #include "Errors.h"
 #include "TextFile.h"
 
 namespace platform {
 
 namespace {
-
-constexpr char kOutOfCapacity[] = "RichEdit line insertion error";
 
 bool IsLineBreak(QChar c)
 {
@@ -73,21 +70,6 @@ std::string WithCrLf(const QString& text)
         result += c;
     }
     return result;
-}
-
-// The next line of `text` from `pos`, which moves behind the line's break.
-// A line ends at CR LF, a lone CR, a lone LF or the end of the text.
-std::string_view NextLine(std::string_view text, std::size_t& pos)
-{
-    const std::size_t end = text.find_first_of("\r\n", pos);
-    const std::string_view line = text.substr(pos, end == std::string_view::npos ? end : end - pos);
-    if (end == std::string_view::npos) {
-        pos = text.size();
-    } else {
-        const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-        pos = end + (crLf ? 2 : 1);
-    }
-    return line;
 }
 
 } // namespace
@@ -168,38 +150,27 @@ void ResultsPane::EndUpdate()
 
 void ResultsPane::AssignLines(std::string_view text)
 {
-    // The lines that fit are collected first and placed in one step, so the
-    // document is built and laid out once, not once per line. The scan stops
-    // at the first refused line: a huge text costs no more than what fits.
-    //
-    // A line that would take the pane past its capacity is left out whole:
-    // the pane then holds whole lines only, each with its CR LF, so what is
-    // saved afterwards is a clean, shorter list.
-    // The limits count bytes of the 8-bit text, which `text` already is: the
-    // lines are measured as they come and the part that fits is converted
-    // once, each break becoming the document's "\n".
-    std::string accepted;
-    const char* refusal = nullptr;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::string_view line = NextLine(text, pos);
-        if (line.size() > MaxAssignedLine) {
-            refusal = quorvane::kFormatTooLongMessage;
-            break;
-        }
-        if (accepted.size() + line.size() + 2 > Capacity) {
-            refusal = kOutOfCapacity;
-            break;
-        }
-        accepted += line;
-        accepted += "\r\n";
-    }
-    // Each CR LF counts two bytes above but is one "\n" in the document.
-    QString content = QString::fromLocal8Bit(accepted.data(), static_cast<qsizetype>(accepted.size()));
+    quorvane::PaneAssignment assignment;
+    assignment.Put(text);
+    AssignLines(assignment);
+}
+
+void ResultsPane::AssignLines(quorvane::PaneAssignment& assignment)
+{
+    // The lines taken are placed in one step, so the document is built and
+    // laid out once, not once per line. A line that would take the pane past
+    // its capacity is left out whole: the pane then holds whole lines only,
+    // each with its CR LF, so what is saved afterwards is a clean, shorter
+    // list. The lines are converted once, each CR LF becoming the
+    // document's "\n".
+    assignment.Finish();
+    const std::string_view lines = assignment.Lines();
+    QString content = QString::fromLocal8Bit(lines.data(), static_cast<qsizetype>(lines.size()));
     content.replace(QLatin1String("\r\n"), QLatin1String("\n"));
 
     setPlainText(content);
     moveCursor(QTextCursor::End);
-    if (refusal != nullptr) throw Error(refusal);
+    if (assignment.Refusal() != nullptr) throw Error(assignment.Refusal());
 }
 
 void ResultsPane::SaveToFile(const QString& fileName) const { WriteTextFile(fileName, Text()); }

@@ -8,6 +8,8 @@
 //   is dropped);
 // - AssignLines refuses a line longer than MaxAssignedLine (4,094) bytes,
 //   since a line and its CR LF are formatted together into at most 4,096.
+// What an assignment takes is quorvane::PaneAssignment's rule, which a run
+// also uses to keep no more of its list than the pane will take.
 //
 // The pane keeps Enter (a line break) and Esc (nothing) for itself. Its
 // pop-up menu is made of the actions added to it and opens at the pointer
@@ -26,14 +28,16 @@
 #include <string>
 #include <string_view>
 
+#include "PaneAssignment.h"
+
 class QMenu;
 
 namespace platform {
 
 class ResultsPane : public QPlainTextEdit {
 public:
-    static constexpr std::size_t Capacity = 65536;
-    static constexpr std::size_t MaxAssignedLine = 4094;
+    static constexpr std::size_t Capacity = quorvane::PaneAssignment::Capacity;
+    static constexpr std::size_t MaxAssignedLine = quorvane::PaneAssignment::MaxLine;
 
     explicit ResultsPane(QWidget* parent = nullptr);
 
@@ -69,6 +73,11 @@ public:
     /// error" for the first line that would take the pane past Capacity. The
     /// pane then holds the whole lines before that line and nothing of it.
     void AssignLines(std::string_view text);
+
+    /// The same for a text already handed, piece by piece, to `assignment`
+    /// (which is finished here): the pane shows what it took and raises its
+    /// refusal, if any.
+    void AssignLines(quorvane::PaneAssignment& assignment);
 
     /// Writes Text() to `fileName` (see WriteTextFile).
     void SaveToFile(const QString& fileName) const;

@@ -19,6 +19,7 @@
 
 #include "Application.h"
 #include "GenerationRequest.h"
+#include "PaneAssignment.h"
 #include "ProgressBar.h"
 #include "ResultsPane.h"
 #include "Screen.h"
@@ -128,8 +129,13 @@ void TForm1::btnStartClick(QObject*)
     RunningState running(*this);
     running.Enter(WrappingDifference(request.LastNumber, request.FirstNumber));
 
+    // The lines go straight to the pane's rule, which keeps only what the
+    // pane will take: the run goes through every number (or to Stop) as
+    // ever, and the pane shows the same lines and refuses at the same moment
+    // as if the whole list had been kept, whatever the range.
     WindowHooks hooks(*this, request.FirstNumber);
-    const std::string list = quorvane::UrlListBuilder::Build(request, hooks);
+    quorvane::PaneAssignment list;
+    quorvane::GenerateLines(request, hooks, list);
 
     PaneUpdate update(RichEdit1);
     RichEdit1->AssignLines(list);
