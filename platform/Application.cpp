@@ -8,6 +8,7 @@
 
 #include "Dispatch.h"
 
+#include <csignal>
 #include <utility>
 
 namespace platform {
@@ -38,6 +39,11 @@ protected:
 
 void ApplicationObject::Initialize()
 {
+    // Under a file-size limit (ulimit -f) the kernel would end the program
+    // with SIGXFSZ in the middle of a save; ignored, the write fails and the
+    // save reports it like any other failed write.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     QIcon icon;
     icon.addFile(QStringLiteral(":/quorvane/icon-16.png"), QSize(16, 16));
     icon.addFile(QStringLiteral(":/quorvane/icon-32.png"), QSize(32, 32));

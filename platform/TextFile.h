@@ -15,10 +15,16 @@ namespace platform {
 /// permissions, owner and group where they can be kept, and a new file gets
 /// the usual permissions.
 ///
-/// Two cases write in place instead: a folder in which no new file can be
-/// made but whose file may be written (a failure part-way then leaves the
-/// file cut short), and a target that is not a regular file, such as a
-/// device, which has no content to keep and must not be renamed over.
+/// Two cases write in place instead. An existing file in a folder in which
+/// no new file can be made but whose file may be written: the room for the
+/// whole new content is reserved first, so a full disk, a quota or a
+/// file-size limit fails before the old content is touched; what can still
+/// leave a mix of new and old content is a failure while the bytes are being
+/// overwritten (an input/output error, the program killed, the power lost),
+/// or a file system that cannot reserve room or needs fresh room to overwrite
+/// (copy-on-write, compressed). And a target that is not a regular file,
+/// such as a device, which has no content to keep and must not be renamed
+/// over.
 ///
 /// Raises platform::Error "Cannot create file <full name>" when the file
 /// cannot be made or opened (a missing folder, a folder given as the name, no

@@ -1,9 +1,9 @@
-// Makes writes to files stop at a given size, as on a disk that fills up:
-// the signal the kernel sends then is ignored, so the write just fails.
-// Both are put back when the guard goes away.
+// Makes writes to files stop at a given size, as under `ulimit -f`; the
+// limit is put back when the guard goes away. The signal the kernel sends a
+// writer that reaches the limit is left as the process has it: a test must
+// start the way the program does (ApplicationObject::Initialize), so that it
+// sees what the program does with it.
 #pragma once
-
-#include <csignal>
 
 #include <sys/resource.h>
 
@@ -14,22 +14,16 @@ public:
     explicit FileSizeLimit(rlim_t bytes)
     {
         ::getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = previous_;
         limit.rlim_cur = bytes;
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &previous_); }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
     rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
 };
 
 } // namespace testing_support

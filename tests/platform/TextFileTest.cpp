@@ -1,5 +1,6 @@
 // Writing a list file: exact bytes, replacing only by a complete new file,
-// permissions and owner, the two in-place cases, and the failures.
+// permissions and owner, the two in-place cases, and the failures, among
+// them a disk that really fills up and a file-size limit.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,13 +8,18 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Application.h"
 #include "Errors.h"
 #include "FileSizeLimit.h"
 #include "TextFile.h"
@@ -23,6 +29,14 @@ namespace {
 using testing_support::FileSizeLimit;
 
 constexpr uid_t kNobody = 65534;
+
+// The tests run in a process started the way the program starts, so that a
+// write under a file-size limit meets the program's own signal handling.
+class ProgramStartUp : public ::testing::Environment {
+public:
+    void SetUp() override { platform::Application.Initialize(); }
+};
+const ::testing::Environment* const kStartUp = ::testing::AddGlobalTestEnvironment(new ProgramStartUp);
 
 std::string ReadFile(const QString& path)
 {
@@ -312,7 +326,109 @@ TEST_F(LockedFolderTest, FailedWriteInPlaceIsReported)
         error = SaveError(Path("locked/list.txt"), std::string(5000, 'n'));
     }
     EXPECT_EQ(error, "Failed to Save Stream");
-    EXPECT_EQ(LockedEntries(), QStringList{"list.txt"}); // the file is kept, though cut short
+    EXPECT_EQ(ReadFile(Path("locked/list.txt")), "old list, longer than the new one\r\n");
+    EXPECT_EQ(LockedEntries(), QStringList{"list.txt"});
 }
+
+TEST_F(LockedFolderTest, ALongerListIsWrittenInPlaceWhole)
+{
+    const std::string list(300000, 'n');
+    std::string error;
+    {
+        AsOrdinaryUser user;
+        if (!user.Active()) GTEST_SKIP() << "cannot switch to an ordinary user";
+        error = SaveError(Path("locked/list.txt"), list);
+    }
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(ReadFile(Path("locked/list.txt")), list);
+}
+
+// A small disk of its own (a tmpfs mounted in the test folder), which a
+// file then fills up: the superuser only, elsewhere the tests are skipped.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& path) : path_(QFile::encodeName(path))
+    {
+        if (::geteuid() != 0) {
+            whyNot_ = "mounting a file system takes the superuser";
+            return;
+        }
+        if (::mount("tmpfs", path_.constData(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                    "size=64k,mode=0755") != 0) {
+            whyNot_ = std::string("the tmpfs mount was refused: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_) ::umount2(path_.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    /// Why the disk is not there, or "".
+    const std::string& WhyNot() const { return whyNot_; }
+
+    /// Takes every free byte with a file of its own.
+    void Fill() const
+    {
+        const int handle = ::open((path_ + "/filler").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(handle, 0);
+        const std::string block(4096, 'f');
+        while (::write(handle, block.data(), block.size()) > 0) {
+        }
+        const int error = errno;
+        ::close(handle);
+        ASSERT_EQ(error, ENOSPC);
+    }
+
+private:
+    QByteArray path_;
+    bool mounted_ = false;
+    std::string whyNot_;
+};
+
+struct DiskFull {
+    const char* name;
+    bool lockedFolder; // the file is written in place
+};
+
+// A 3,001-byte list to be replaced by a 28,672-byte one on a disk with no
+// room left: the old list stays whole and no other file is left behind.
+class FullDisk : public TextFileTest, public ::testing::WithParamInterface<DiskFull> {};
+
+TEST_P(FullDisk, KeepsTheOldFileWhole)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0755), 0);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("disk"));
+    SmallDisk disk(Path("disk"));
+    if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
+
+    const QString folder = Path("disk/lists");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const std::string old(3001, 'o');
+    WriteFile(folder + "/list.txt", old);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder + "/list.txt").constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), GetParam().lockedFolder ? 0555 : 0777), 0);
+    disk.Fill();
+
+    std::string error;
+    {
+        AsOrdinaryUser user;
+        if (!user.Active()) GTEST_SKIP() << "cannot switch to an ordinary user";
+        error = SaveError(folder + "/list.txt", std::string(28672, 'n'));
+    }
+    EXPECT_EQ(error, "Failed to Save Stream");
+    EXPECT_EQ(ReadFile(folder + "/list.txt"), old);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"list.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, FullDisk,
+                         ::testing::Values(DiskFull{"BesideTheOldFile", false}, DiskFull{"InPlace", true}),
+                         [](const ::testing::TestParamInfo<DiskFull>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
