@@ -1,11 +1,26 @@
-// A run on the real window (offscreen) against the least every line must
-// cost: setting the bar's position and handling pending events. The run's
-// cost per line should stay close to that floor.
+// A run on the real window against the least every line must cost: setting
+// the bar's position and handling pending events. The run's cost per line
+// should stay close to that floor.
+//
+// Measured on two platforms, each in a process of its own (Qt takes one per
+// process): offscreen, and xcb on an Xvfb server that the benchmark starts
+// itself (skipped where Xvfb is missing). Benchmark names begin with the
+// platform. Options are handed to both runs.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Application.h"
 #include "Dispatch.h"
@@ -15,12 +30,16 @@
 
 namespace {
 
+constexpr char kPlatformVariable[] = "QUORVANE_BENCH_PLATFORM";
+
 TForm1* Window()
 {
     static TForm1* form = [] {
         platform::SetErrorDisplay([](const std::string&) {}); // a list beyond the pane's capacity
         platform::Application.CreateForm(Form1);
         Form1->show();
+        Form1->activateWindow();
+        platform::Application.ProcessMessages();
         return Form1;
     }();
     return form;
@@ -69,16 +88,103 @@ void PlaceList(benchmark::State& state)
     }
 }
 
-BENCHMARK(PlaceList)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(WindowRun)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(FloorLoop)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+void Register(const std::string& platform)
+{
+    benchmark::RegisterBenchmark((platform + "/PlaceList").c_str(), PlaceList)
+        ->Arg(1000)
+        ->Unit(benchmark::kMillisecond);
+    for (const char* name : {"WindowRun", "FloorLoop"}) {
+        benchmark::RegisterBenchmark((platform + "/" + name).c_str(), name[0] == 'W' ? WindowRun : FloorLoop)
+            ->Arg(1000)
+            ->Arg(300000)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+// Runs this program again with `environment` added; returns its exit status.
+int RunAgain(char** argv, const std::vector<std::string>& environment)
+{
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
+        ::execv("/proc/self/exe", argv);
+        std::perror("window_run_bench");
+        ::_exit(127);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return 1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// An Xvfb server of its own on a free display, for as long as it lives.
+class VirtualScreen {
+public:
+    VirtualScreen()
+    {
+        int pipe[2];
+        if (::pipe(pipe) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(pipe[0]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            const std::string fd = std::to_string(pipe[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(pipe[1]);
+        // Xvfb writes its display number once it takes connections.
+        char number[16] = {};
+        std::size_t got = 0;
+        for (ssize_t n;
+             got < sizeof number - 1 && (n = ::read(pipe[0], number + got, 1)) == 1 && number[got] != '\n';)
+            ++got;
+        ::close(pipe[0]);
+        if (got > 0 && number[got] == '\n') display_ = ":" + std::string(number, got);
+    }
+    ~VirtualScreen()
+    {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+    /// ":N", or empty when no server could be started.
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+int RunOnEveryPlatform(char** argv)
+{
+    int status = RunAgain(argv, {std::string(kPlatformVariable) + "=offscreen"});
+    VirtualScreen screen;
+    if (screen.Display().empty()) {
+        std::printf("xcb: skipped, no Xvfb could be started\n");
+        return status;
+    }
+    const int xcb = RunAgain(argv, {std::string(kPlatformVariable) + "=xcb", "DISPLAY=" + screen.Display()});
+    return status != 0 ? status : xcb;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    const char* platform = std::getenv(kPlatformVariable);
+    if (platform == nullptr) return RunOnEveryPlatform(argv);
+
+    qputenv("QT_QPA_PLATFORM", platform);
+    int qtArgc = 1; // the options are the benchmark's
+    QApplication app(qtArgc, argv);
+    Register(platform);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
