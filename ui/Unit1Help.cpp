@@ -10,6 +10,7 @@
 #include "HomePage.h"
 #include "MessageBoxes.h"
 #include "Shell.h"
+#include "Version.h"
 
 // Looked up afresh every time: the manual may have been put in place or
 // removed since the last choice.
@@ -37,9 +38,10 @@ void TForm1::About1Click(QObject*)
     btnAboutClick(this);
 }
 
-// Four lines: the title and version, an empty line, the translator's credit
-// (ending in a blank), the home page.
+// Four lines: the title and the project's version ("Quorvane 1.0"), an empty
+// line, the translator's credit (ending in a blank), the home page.
 void TForm1::btnAboutClick(QObject*)
 {
-    platform::ShowInformation(std::string("Quorvane 1.0\r\r汉化：Orvik \r") + HomePageAddress);
+    platform::ShowInformation(std::string("Quorvane ") + quorvane::kVersion + "\r\r汉化：Orvik \r" +
+                              HomePageAddress);
 }

@@ -27,6 +27,7 @@
 #include "ProgressBar.h"
 #include "ResultsPane.h"
 #include "Shell.h"
+#include "Version.h"
 
 using testing_support::FormFixture;
 using testing_support::WhenModalOpens;
@@ -340,7 +341,8 @@ private slots:
         QCOMPARE(seen.buttons, QStringList{QStringLiteral("OK")});
         QVERIFY(seen.modal);
         const QStringList lines = seen.text.split(QLatin1Char('\n'));
-        const QStringList expected{QStringLiteral("Quorvane 1.0"), QString(), QStringLiteral("汉化：Orvik "),
+        const QStringList expected{QStringLiteral("Quorvane ") + QString::fromUtf8(quorvane::kVersion),
+                                   QString(), QStringLiteral("汉化：Orvik "),
                                    QString::fromUtf8(HomePageAddress)};
         QCOMPARE(lines, expected);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
