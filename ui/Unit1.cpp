@@ -125,6 +125,17 @@ void TForm1::CreateControls()
     txtFPart2_Begining->setToolTip(QStringLiteral("起始值"));
     txtFPart2_Ending->setToolTip(QStringLiteral("结束值"));
 
+    // Names for screen readers, taken from what the window shows: a label's
+    // caption, the check box's caption for the pad text beside it, the number
+    // fields' hints (their descriptions too); the suffix and the pane are
+    // called as the manual calls them. Nothing on screen changes.
+    Label1->setBuddy(txtFPart1);
+    txtFPart2_Begining->setAccessibleName(txtFPart2_Begining->toolTip());
+    txtFPart2_Ending->setAccessibleName(txtFPart2_Ending->toolTip());
+    txtFPart3->setAccessibleName(QStringLiteral("文件名后缀"));
+    txtLeadingChar->setAccessibleName(CheckBox1->text());
+    RichEdit1->setAccessibleName(QStringLiteral("结果区"));
+
     QWidget* tabOrder[] = {RichEdit1, txtURL,         txtFPart1,           txtFPart2_Begining, txtFPart3,
                            txtFPart2_Ending, CheckBox1, txtLeadingChar, txtLeadingCharCount, btnStart,
                            btnSave,   btnClose,       btnStop};
