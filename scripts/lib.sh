@@ -15,7 +15,7 @@ QUORVANE_TEST_PACKAGES=(
     xvfb xauth xdotool x11-utils openbox libx11-dev imagemagick
     weston
     clang libclang-rt-14-dev
-    dpkg-dev file
+    dpkg-dev file lintian desktop-file-utils appstream bash-completion
 )
 
 # Installs the given Debian packages that are not installed yet; says nothing
@@ -32,16 +32,20 @@ ensure_packages() {
 
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
+    echo "Installing: ${missing[*]}" >&2
+    "${sudo[@]}" apt-get update -qq >&2
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
         "${missing[@]}" >/dev/null
 }
 
-# configure_and_build BUILD_DIR [cmake options...]
+# configure_and_build BUILD_DIR [cmake options...]: says nothing when the
+# build is up to date, and otherwise one line before the build's own output;
+# all of it on standard error.
 configure_and_build() {
     local dir=$1
     shift
-    cmake -S "$QUORVANE_ROOT" -B "$QUORVANE_ROOT/$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$QUORVANE_ROOT/$dir"
+    cmake -S "$QUORVANE_ROOT" -B "$QUORVANE_ROOT/$dir" -G Ninja "$@" >/dev/null || return
+    [[ $(cmake --build "$QUORVANE_ROOT/$dir" -- -n) != *"ninja: no work to do."* ]] || return 0
+    echo "Building in $dir/ ..." >&2
+    cmake --build "$QUORVANE_ROOT/$dir" >&2
 }
