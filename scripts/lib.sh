@@ -45,7 +45,21 @@ configure_and_build() {
     local dir=$1
     shift
     cmake -S "$QUORVANE_ROOT" -B "$QUORVANE_ROOT/$dir" -G Ninja "$@" >/dev/null || return
-    [[ $(cmake --build "$QUORVANE_ROOT/$dir" -- -n) != *"ninja: no work to do."* ]] || return 0
-    echo "Building in $dir/ ..." >&2
-    cmake --build "$QUORVANE_ROOT/$dir" >&2
+    cmake --build "$QUORVANE_ROOT/$dir" 2>&1 | announce_build "$dir" >&2
+    return "${PIPESTATUS[0]}"
+}
+
+# announce_build DIR: passes a build's output on, after one line saying that
+# it builds in DIR; drops what a build with nothing to do says (the source
+# globs checked, CMake's quick re-run), so an up-to-date build says nothing.
+announce_build() {
+    local line announced=
+    while IFS= read -r line; do
+        if [ -z "$announced" ]; then
+            [[ $line =~ "no work to do"|"Re-checking globbed"|"Re-running CMake"|^--\ |^$ ]] && continue
+            echo "Building in $1/ ..."
+            announced=1
+        fi
+        printf '%s\n' "$line"
+    done
 }
