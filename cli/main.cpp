@@ -15,6 +15,7 @@
 #include "Messages.h"
 #include "OutputFile.h"
 #include "UrlListBuilder.h"
+#include "Version.h"
 
 namespace {
 
@@ -53,8 +54,9 @@ int Run(int argc, char** argv)
     try {
         if (invocation.action != Invocation::Action::WriteList) {
             quorvane::cli::FdWriter out(1, "standard output");
-            out.Put(invocation.action == Invocation::Action::ShowHelp ? quorvane::cli::HelpText()
-                                                                      : "quorvane-list 1.0\n");
+            out.Put(invocation.action == Invocation::Action::ShowHelp
+                        ? quorvane::cli::HelpText()
+                        : std::string("quorvane-list ") + quorvane::kVersion + "\n");
             out.Flush();
         } else if (invocation.output) {
             quorvane::cli::ReplacingFile file(*invocation.output);

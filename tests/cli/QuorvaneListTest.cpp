@@ -130,7 +130,7 @@ TEST_F(QuorvaneList, HelpAndVersionExitZero)
 
     const Outcome version = RunList({"--version"});
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.out, "quorvane-list 1.0\n");
+    EXPECT_EQ(version.out, "quorvane-list " QUORVANE_VERSION "\n");
 }
 
 TEST_F(QuorvaneList, UnknownOptionOrStrayArgumentIsAUsageError)
