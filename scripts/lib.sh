@@ -15,7 +15,7 @@ QUORVANE_TEST_PACKAGES=(
     xvfb xauth xdotool x11-utils openbox libx11-dev imagemagick
     weston
     clang libclang-rt-14-dev
-    dpkg-dev file lintian desktop-file-utils appstream bash-completion
+    dpkg-dev file lintian desktop-file-utils appstream bash-completion zsh
 )
 
 # Installs the given Debian packages that are not installed yet; says nothing
