@@ -4,12 +4,14 @@
 QUORVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Packages the program needs to build and run.
+# shellcheck disable=SC2034 # read by the scripts that source this file
 QUORVANE_BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-qpa-plugins qt6-wayland
     fonts-wqy-microhei xdg-utils
 )
 # Packages the tests, benchmarks and the screenshot need as well.
+# shellcheck disable=SC2034 # read by the scripts that source this file
 QUORVANE_TEST_PACKAGES=(
     libgtest-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils openbox libx11-dev imagemagick
