@@ -40,14 +40,17 @@ ensure_packages() {
         "${missing[@]}" >/dev/null
 }
 
-# configure_and_build BUILD_DIR [cmake options...]: says nothing when the
-# build is up to date, and otherwise one line before the build's own output;
-# all of it on standard error.
+# configure_and_build PRESET [BUILD_DIR]: configures with the CMake preset
+# PRESET (CMakePresets.json), in its own build folder or in BUILD_DIR, and
+# builds there. Says nothing when the build is up to date, and otherwise one
+# line before the build's own output; all of it on standard error.
 configure_and_build() {
-    local dir=$1
-    shift
-    cmake -S "$QUORVANE_ROOT" -B "$QUORVANE_ROOT/$dir" -G Ninja "$@" >/dev/null || return
-    cmake --build "$QUORVANE_ROOT/$dir" 2>&1 | announce_build "$dir" >&2
+    local preset=$1 dir
+    local folder=()
+    [ -z "${2:-}" ] || folder=(-B "$QUORVANE_ROOT/$2")
+    dir=$(cd "$QUORVANE_ROOT" && cmake --preset "$preset" "${folder[@]}" |
+        sed -n 's/^-- Build files have been written to: //p') || return
+    cmake --build "$dir" 2>&1 | announce_build "${dir#"$QUORVANE_ROOT"/}" >&2
     return "${PIPESTATUS[0]}"
 }
 
