@@ -1,9 +1,9 @@
-#include "Startup.h"
+#include "app/Startup.h"
 
 #include <QString>
 
-#include "Application.h"
-#include "Unit1.h"
+#include "platform/Application.h"
+#include "ui/Unit1.h"
 
 int StartQuorvane()
 {

@@ -2,8 +2,8 @@
 // until it is closed.
 #include <QApplication>
 
-#include "Startup.h"
-#include "WindowSystem.h"
+#include "app/Startup.h"
+#include "platform/WindowSystem.h"
 
 int main(int, char** argv)
 {

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "Conversions.h"
-#include "FixedHooks.h"
-#include "GenerationHooks.h"
-#include "UrlListBuilder.h"
+#include "core/Conversions.h"
+#include "core/FixedHooks.h"
+#include "core/GenerationHooks.h"
+#include "core/UrlListBuilder.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "Arguments.h"
+#include "cli/Arguments.h"
 
 #include <array>
 #include <string>
 
-#include "FieldDefaults.h"
-#include "SampleAddress.h"
+#include "core/FieldDefaults.h"
+#include "cli/SampleAddress.h"
 
 namespace quorvane::cli {
 

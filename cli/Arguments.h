@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "GenerationRequest.h"
+#include "core/GenerationRequest.h"
 
 namespace quorvane::cli {
 

@@ -1,4 +1,4 @@
-#include "SampleAddress.h"
+#include "cli/SampleAddress.h"
 
 namespace quorvane::cli {
 

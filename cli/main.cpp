@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "Arguments.h"
-#include "Conversions.h"
-#include "FixedHooks.h"
-#include "Messages.h"
-#include "OutputFile.h"
-#include "UrlListBuilder.h"
-#include "Version.h"
+#include "cli/Arguments.h"
+#include "core/Conversions.h"
+#include "core/FixedHooks.h"
+#include "core/Messages.h"
+#include "cli/OutputFile.h"
+#include "core/UrlListBuilder.h"
+#include "core/Version.h"
 
 namespace {
 

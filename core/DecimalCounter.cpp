@@ -1,4 +1,4 @@
-#include "DecimalCounter.h"
+#include "core/DecimalCounter.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "GenerationRequest.h"
+#include "core/GenerationRequest.h"
 
-#include "Conversions.h"
+#include "core/Conversions.h"
 
 namespace quorvane {
 

@@ -1,6 +1,6 @@
-#include "PaneAssignment.h"
+#include "core/PaneAssignment.h"
 
-#include "Conversions.h"
+#include "core/Conversions.h"
 
 namespace quorvane {
 

@@ -1,4 +1,4 @@
-#include "UrlListBuilder.h"
+#include "core/UrlListBuilder.h"
 
 namespace quorvane {
 

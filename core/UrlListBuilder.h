@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "DecimalCounter.h"
-#include "GenerationHooks.h"
-#include "GenerationRequest.h"
+#include "core/DecimalCounter.h"
+#include "core/GenerationHooks.h"
+#include "core/GenerationRequest.h"
 
 namespace quorvane {
 

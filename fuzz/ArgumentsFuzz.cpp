@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Arguments.h"
-#include "Conversions.h"
+#include "cli/Arguments.h"
+#include "core/Conversions.h"
 
 namespace {
 

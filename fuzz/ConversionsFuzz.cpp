@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Conversions.h"
-#include "GenerationRequest.h"
+#include "core/Conversions.h"
+#include "core/GenerationRequest.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Application.h"
+#include "platform/Application.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <QWidget>
 
-#include "Dispatch.h"
+#include "platform/Dispatch.h"
 
 #include <csignal>
 #include <utility>

@@ -1,12 +1,12 @@
-#include "Dispatch.h"
+#include "platform/Dispatch.h"
 
 #include <exception>
 #include <new>
 #include <utility>
 #include <vector>
 
-#include "Messages.h"
-#include "MessageBoxes.h"
+#include "core/Messages.h"
+#include "platform/MessageBoxes.h"
 
 namespace platform {
 

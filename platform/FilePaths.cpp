@@ -1,4 +1,4 @@
-#include "FilePaths.h"
+#include "platform/FilePaths.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,13 +1,13 @@
-#include "MessageBoxes.h"
+#include "platform/MessageBoxes.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWindow>
 
-#include "Application.h"
-#include "Modal.h"
-#include "WindowSystem.h"
+#include "platform/Application.h"
+#include "platform/Modal.h"
+#include "platform/WindowSystem.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "Modal.h"
+#include "platform/Modal.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "ProgressBar.h"
+#include "platform/ProgressBar.h"
 
-#include "Errors.h"
+#include "platform/Errors.h"
 
 namespace platform {
 

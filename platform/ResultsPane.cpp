@@ -1,4 +1,4 @@
-#include "ResultsPane.h"
+#include "platform/ResultsPane.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,8 +14,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include "Errors.h"
-#include "TextFile.h"
+#include "platform/Errors.h"
+#include "platform/TextFile.h"
 
 namespace platform {
 

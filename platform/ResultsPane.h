@@ -28,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-#include "PaneAssignment.h"
+#include "core/PaneAssignment.h"
 
 class QMenu;
 

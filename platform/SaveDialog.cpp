@@ -1,4 +1,4 @@
-#include "SaveDialog.h"
+#include "platform/SaveDialog.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "Modal.h"
+#include "platform/Modal.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "Screen.h"
+#include "platform/Screen.h"
 
 #include <QApplication>
 #include <QCursor>

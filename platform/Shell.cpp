@@ -1,10 +1,10 @@
-#include "Shell.h"
+#include "platform/Shell.h"
 
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
-#include "Application.h"
+#include "platform/Application.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -10,14 +10,14 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "Bevel.h"
-#include "FieldDefaults.h"
-#include "Dispatch.h"
-#include "Form.h"
-#include "Keyboard.h"
-#include "ProgressBar.h"
-#include "ResultsPane.h"
-#include "SaveDialog.h"
+#include "platform/Bevel.h"
+#include "core/FieldDefaults.h"
+#include "platform/Dispatch.h"
+#include "platform/Form.h"
+#include "platform/Keyboard.h"
+#include "platform/ProgressBar.h"
+#include "platform/ResultsPane.h"
+#include "platform/SaveDialog.h"
 
 TForm1* Form1 = nullptr;
 

@@ -1,16 +1,16 @@
 // The Help menu: the manual beside the executable, the home page, and the
 // About box. Files and addresses go to the desktop through ShellOpen; the
 // program itself never reads the manual and never uses the network.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 #include <string>
 
-#include "Application.h"
-#include "FilePaths.h"
-#include "HomePage.h"
-#include "MessageBoxes.h"
-#include "Shell.h"
-#include "Version.h"
+#include "platform/Application.h"
+#include "platform/FilePaths.h"
+#include "ui/HomePage.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Shell.h"
+#include "core/Version.h"
 
 // Looked up afresh every time: the manual may have been put in place or
 // removed since the last choice.

@@ -1,9 +1,9 @@
 // The results pane's commands, Save and Close.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "Application.h"
-#include "ResultsPane.h"
-#include "SaveDialog.h"
+#include "platform/Application.h"
+#include "platform/ResultsPane.h"
+#include "platform/SaveDialog.h"
 
 void TForm1::Copy1Click(QObject*) { RichEdit1->CopyToClipboard(); }
 

@@ -8,7 +8,7 @@
 // the run, other handlers (Stop, a nested Start, Save, Exit, Help) run inside
 // it; each run keeps its own request and list, and shares only the window and
 // StopRequested.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -17,13 +17,13 @@
 #include <cstdint>
 #include <string>
 
-#include "Application.h"
-#include "GenerationRequest.h"
-#include "PaneAssignment.h"
-#include "ProgressBar.h"
-#include "ResultsPane.h"
-#include "Screen.h"
-#include "UrlListBuilder.h"
+#include "platform/Application.h"
+#include "core/GenerationRequest.h"
+#include "core/PaneAssignment.h"
+#include "platform/ProgressBar.h"
+#include "platform/ResultsPane.h"
+#include "platform/Screen.h"
+#include "core/UrlListBuilder.h"
 
 /// Set by Stop, cleared at the start of every run, read after every line.
 /// One flag for the whole process, shared by nested runs.

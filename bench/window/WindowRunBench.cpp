@@ -22,11 +22,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Application.h"
-#include "Dispatch.h"
-#include "ProgressBar.h"
-#include "ResultsPane.h"
-#include "Unit1.h"
+#include "platform/Application.h"
+#include "platform/Dispatch.h"
+#include "platform/ProgressBar.h"
+#include "platform/ResultsPane.h"
+#include "ui/Unit1.h"
 
 namespace {
 

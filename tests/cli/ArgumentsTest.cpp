@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "ListRun.h"
+#include "tests/cli/ListRun.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ListRun.h"
+#include "tests/cli/ListRun.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "ListRun.h"
+#include "tests/cli/ListRun.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedHooks.h"
-#include "UrlListBuilder.h"
+#include "tests/core/ScriptedHooks.h"
+#include "core/UrlListBuilder.h"
 
 namespace {
 

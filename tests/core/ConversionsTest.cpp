@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Conversions.h"
+#include "core/Conversions.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "Conversions.h"
-#include "DecimalCounter.h"
+#include "core/Conversions.h"
+#include "core/DecimalCounter.h"
 
 namespace {
 

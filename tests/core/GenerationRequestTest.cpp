@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "Conversions.h"
-#include "GenerationRequest.h"
+#include "core/Conversions.h"
+#include "core/GenerationRequest.h"
 
 namespace {
 

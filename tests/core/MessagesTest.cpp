@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Messages.h"
+#include "core/Messages.h"
 
 namespace {
 

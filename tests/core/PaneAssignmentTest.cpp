@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "PaneAssignment.h"
-#include "ScriptedHooks.h"
-#include "UrlListBuilder.h"
+#include "core/PaneAssignment.h"
+#include "tests/core/ScriptedHooks.h"
+#include "core/UrlListBuilder.h"
 
 namespace {
 

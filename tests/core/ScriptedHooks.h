@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "GenerationHooks.h"
-#include "GenerationRequest.h"
+#include "core/GenerationHooks.h"
+#include "core/GenerationRequest.h"
 
 namespace quorvane::testing {
 

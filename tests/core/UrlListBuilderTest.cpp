@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "FixedHooks.h"
-#include "ScriptedHooks.h"
-#include "UrlListBuilder.h"
+#include "core/FixedHooks.h"
+#include "tests/core/ScriptedHooks.h"
+#include "core/UrlListBuilder.h"
 
 namespace {
 

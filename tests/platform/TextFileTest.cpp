@@ -20,10 +20,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Application.h"
-#include "Errors.h"
-#include "FileSizeLimit.h"
-#include "TextFile.h"
+#include "platform/Application.h"
+#include "platform/Errors.h"
+#include "tests/platform/FileSizeLimit.h"
+#include "platform/TextFile.h"
 
 namespace {
 

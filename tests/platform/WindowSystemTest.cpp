@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "WindowSystem.h"
+#include "platform/WindowSystem.h"
 
 namespace {
 

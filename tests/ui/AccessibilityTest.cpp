@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "FormFixture.h"
-#include "ResultsPane.h"
+#include "tests/ui/FormFixture.h"
+#include "platform/ResultsPane.h"
 
 using testing_support::FormFixture;
 

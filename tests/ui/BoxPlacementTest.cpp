@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "FormFixture.h"
-#include "MessageBoxes.h"
-#include "WindowSystem.h"
+#include "tests/ui/FormFixture.h"
+#include "platform/MessageBoxes.h"
+#include "platform/WindowSystem.h"
 
 using ShowBox = std::function<void(const std::string&)>;
 Q_DECLARE_METATYPE(ShowBox)

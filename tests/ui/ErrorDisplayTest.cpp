@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "Dispatch.h"
-#include "Errors.h"
-#include "FormFixture.h"
+#include "platform/Application.h"
+#include "platform/Dispatch.h"
+#include "platform/Errors.h"
+#include "tests/ui/FormFixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FormFixture.h"
+#include "tests/ui/FormFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "Application.h"
-#include "Dispatch.h"
-#include "MessageBoxes.h"
+#include "platform/Application.h"
+#include "platform/Dispatch.h"
+#include "platform/MessageBoxes.h"
 
 namespace testing_support {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Dispatch.h"
-#include "Unit1.h"
+#include "platform/Dispatch.h"
+#include "ui/Unit1.h"
 
 class QWidget;
 

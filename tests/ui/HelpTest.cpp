@@ -20,14 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "FilePaths.h"
-#include "FormFixture.h"
-#include "HomePage.h"
-#include "ProgressBar.h"
-#include "ResultsPane.h"
-#include "Shell.h"
-#include "Version.h"
+#include "platform/Application.h"
+#include "platform/FilePaths.h"
+#include "tests/ui/FormFixture.h"
+#include "ui/HomePage.h"
+#include "platform/ProgressBar.h"
+#include "platform/ResultsPane.h"
+#include "platform/Shell.h"
+#include "core/Version.h"
 
 using testing_support::FormFixture;
 using testing_support::WhenModalOpens;

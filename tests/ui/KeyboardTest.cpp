@@ -24,9 +24,9 @@
 #include <map>
 #include <memory>
 
-#include "FormFixture.h"
-#include "ProgressBar.h"
-#include "ResultsPane.h"
+#include "tests/ui/FormFixture.h"
+#include "platform/ProgressBar.h"
+#include "platform/ResultsPane.h"
 
 namespace {
 

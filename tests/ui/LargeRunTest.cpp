@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "FormFixture.h"
-#include "GenerationRequest.h"
-#include "ProgressBar.h"
-#include "ResultsPane.h"
-#include "UrlListBuilder.h"
+#include "tests/ui/FormFixture.h"
+#include "core/GenerationRequest.h"
+#include "platform/ProgressBar.h"
+#include "platform/ResultsPane.h"
+#include "core/UrlListBuilder.h"
 
 using testing_support::FormFixture;
 

@@ -19,11 +19,11 @@
 #include <functional>
 #include <memory>
 
-#include "Bevel.h"
-#include "FormFixture.h"
-#include "Form.h"
-#include "ProgressBar.h"
-#include "ResultsPane.h"
+#include "platform/Bevel.h"
+#include "tests/ui/FormFixture.h"
+#include "platform/Form.h"
+#include "platform/ProgressBar.h"
+#include "platform/ResultsPane.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "FormFixture.h"
-#include "ResultsPane.h"
+#include "tests/ui/FormFixture.h"
+#include "platform/ResultsPane.h"
 
 using testing_support::FormFixture;
 

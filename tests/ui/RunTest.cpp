@@ -16,13 +16,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "FormFixture.h"
-#include "SaveDialog.h"
-#include "GenerationRequest.h"
-#include "ProgressBar.h"
-#include "ResultsPane.h"
-#include "Screen.h"
-#include "UrlListBuilder.h"
+#include "tests/ui/FormFixture.h"
+#include "platform/SaveDialog.h"
+#include "core/GenerationRequest.h"
+#include "platform/ProgressBar.h"
+#include "platform/ResultsPane.h"
+#include "platform/Screen.h"
+#include "core/UrlListBuilder.h"
 
 using testing_support::FormFixture;
 

@@ -28,10 +28,10 @@
 
 #include <sys/stat.h>
 
-#include "../platform/FileSizeLimit.h"
-#include "FormFixture.h"
-#include "ResultsPane.h"
-#include "SaveDialog.h"
+#include "tests/platform/FileSizeLimit.h"
+#include "tests/ui/FormFixture.h"
+#include "platform/ResultsPane.h"
+#include "platform/SaveDialog.h"
 
 using testing_support::FileSizeLimit;
 using testing_support::FormFixture;

@@ -13,10 +13,10 @@
 
 #include <functional>
 
-#include "Application.h"
-#include "ResultsPane.h"
-#include "Startup.h"
-#include "Unit1.h"
+#include "platform/Application.h"
+#include "platform/ResultsPane.h"
+#include "app/Startup.h"
+#include "ui/Unit1.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "Application.h"
-#include "SaveDialog.h"
+#include "platform/Application.h"
+#include "platform/SaveDialog.h"
 
 namespace {
 
