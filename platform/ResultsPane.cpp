@@ -118,8 +118,6 @@ std::size_t ResultsPane::TextSize() const
     return size;
 }
 
-void ResultsPane::Clear() { QPlainTextEdit::clear(); }
-
 void ResultsPane::CopyToClipboard()
 {
     // QPlainTextEdit::copy() leaves the clipboard alone when nothing is selected.
@@ -134,8 +132,6 @@ QMimeData* ResultsPane::createMimeDataFromSelection() const
     data->setText(QString::fromLocal8Bit(WithCrLf(textCursor().selectedText())));
     return data;
 }
-
-void ResultsPane::SelectAll() { QPlainTextEdit::selectAll(); }
 
 void ResultsPane::BeginUpdate()
 {

@@ -11,6 +11,9 @@
 // What an assignment takes is quorvane::PaneAssignment's rule, which a run
 // also uses to keep no more of its list than the pane will take.
 //
+// Emptying the pane and selecting its whole text are the text edit's own
+// clear() and selectAll().
+//
 // The pane keeps Enter (a line break) and Esc (nothing) for itself. Its
 // pop-up menu is made of the actions added to it and opens at the pointer
 // when the right button is released over the pane, and at the pane's
@@ -47,15 +50,9 @@ public:
     /// The size of Text() in bytes, without building it.
     std::size_t TextSize() const;
 
-    /// Empties the pane and its selection.
-    void Clear();
-
     /// Copies the selection to the clipboard with CR LF line breaks; with
     /// nothing selected the clipboard keeps what it had.
     void CopyToClipboard();
-
-    /// Selects the whole text.
-    void SelectAll();
 
     /// The update bracket: a nesting count; while it is above zero the pane
     /// does not redraw, and it redraws once when the count is back to zero.

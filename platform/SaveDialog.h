@@ -85,10 +85,6 @@ public:
     bool OverwritePrompt() const { return settings_.overwritePrompt; }
     void SetOverwritePrompt(bool on) { settings_.overwritePrompt = on; }
 
-    void SetDefaultExt(const QString& extension) { settings_.defaultExt = extension; }
-    void SetTitle(const QString& title) { settings_.title = title; }
-    void SetInitialDir(const QString& folder) { settings_.initialDir = folder; }
-
     const SaveDialogSettings& Settings() const { return settings_; }
 
     /// Shows the dialog, modal. True when the user confirmed a name: then

@@ -7,9 +7,9 @@
 
 void TForm1::Copy1Click(QObject*) { RichEdit1->CopyToClipboard(); }
 
-void TForm1::SelectAll1Click(QObject*) { RichEdit1->SelectAll(); }
+void TForm1::SelectAll1Click(QObject*) { RichEdit1->selectAll(); }
 
-void TForm1::Clear1Click(QObject*) { RichEdit1->Clear(); }
+void TForm1::Clear1Click(QObject*) { RichEdit1->clear(); }
 
 void TForm1::btnSaveClick(QObject*)
 {

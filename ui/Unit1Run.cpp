@@ -117,7 +117,7 @@ void TForm1::btnStartClick(QObject*)
     StopRequested = false;
     {
         PaneUpdate update(RichEdit1);
-        RichEdit1->Clear();
+        RichEdit1->clear();
     }
 
     const std::string filePrefix = TextOf(txtFPart1);

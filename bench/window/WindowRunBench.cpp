@@ -79,7 +79,7 @@ void PlaceList(benchmark::State& state)
         list += "http://www.example.com/pic/gallery1/img" + std::to_string(n) + "_qtr.jpg\r\n";
     for (auto _ : state) {
         form->RichEdit1->BeginUpdate();
-        form->RichEdit1->Clear();
+        form->RichEdit1->clear();
         form->RichEdit1->EndUpdate();
         form->RichEdit1->BeginUpdate();
         form->RichEdit1->AssignLines(list);

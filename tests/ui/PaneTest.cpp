@@ -215,7 +215,7 @@ private slots:
         pane()->BeginUpdate();
         pane()->BeginUpdate();
         pane()->AssignLines(DefaultList(form(), 1000));
-        pane()->Clear();
+        pane()->clear();
         pane()->AssignLines(DefaultList(form(), 1000));
         pane()->EndUpdate();
         QTest::qWait(100);
@@ -253,7 +253,7 @@ private slots:
         form()->txtURL->setFocus();
         QVERIFY(QTest::qWaitFor([&] { return form()->txtURL->hasFocus(); }));
         const QImage plain = picture();
-        pane()->SelectAll();
+        pane()->selectAll();
         const QImage selectedUnfocused = picture();
         QCOMPARE(selectedUnfocused, plain);
 
@@ -340,7 +340,7 @@ private slots:
     void clearEmptiesThePaneOnly()
     {
         pane()->AssignLines("one\r\ntwo\r\n");
-        pane()->SelectAll();
+        pane()->selectAll();
         QApplication::clipboard()->setText(QStringLiteral("kept"));
         form()->Clear1->trigger();
         QCOMPARE(pane()->Text(), std::string());
