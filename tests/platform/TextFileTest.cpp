@@ -22,12 +22,15 @@
 
 #include "platform/Application.h"
 #include "platform/Errors.h"
-#include "tests/platform/FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/Files.h"
 #include "platform/TextFile.h"
 
 namespace {
 
 using testing_support::FileSizeLimit;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
 constexpr uid_t kNobody = 65534;
 
@@ -38,20 +41,6 @@ public:
     void SetUp() override { platform::Application.Initialize(); }
 };
 const ::testing::Environment* const kStartUp = ::testing::AddGlobalTestEnvironment(new ProgramStartUp);
-
-std::string ReadFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return "(unreadable)";
-    return file.readAll().toStdString();
-}
-
-void WriteFile(const QString& path, const std::string& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
-}
 
 struct stat StatOf(const QString& path)
 {
@@ -114,11 +103,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
     QString Path(const QString& name) const { return dir_.filePath(name); }
-    QStringList Entries() const
-    {
-        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                           QDir::Name);
-    }
+    QStringList Entries() const { return testing_support::Entries(dir_.path()); }
 
     QTemporaryDir dir_;
 };
@@ -139,7 +124,7 @@ TEST_P(WritesExactly, AsANewFile)
 
 TEST_P(WritesExactly, OverALongerFile)
 {
-    WriteFile(Path("list.txt"), std::string(300000, 'o'));
+    ASSERT_TRUE(WriteFile(Path("list.txt"), std::string(300000, 'o')));
     platform::WriteTextFile(Path("list.txt"), GetParam().bytes);
     EXPECT_EQ(ReadFile(Path("list.txt")), GetParam().bytes);
     EXPECT_EQ(Entries(), QStringList{"list.txt"});
@@ -173,7 +158,7 @@ TEST_F(TextFileTest, NewFileGetsTheUsualPermissions)
 TEST_F(TextFileTest, ExistingFileKeepsItsPermissions)
 {
     for (const mode_t mode : {0600u, 0640u, 0664u, 0606u}) {
-        WriteFile(Path("list.txt"), "old");
+        ASSERT_TRUE(WriteFile(Path("list.txt"), "old"));
         ASSERT_EQ(::chmod(QFile::encodeName(Path("list.txt")).constData(), mode), 0);
         platform::WriteTextFile(Path("list.txt"), "new");
         EXPECT_EQ(StatOf(Path("list.txt")).st_mode & 07777, mode) << std::oct << mode;
@@ -184,7 +169,7 @@ TEST_F(TextFileTest, ExistingFileKeepsItsPermissions)
 TEST_F(TextFileTest, ExistingFileKeepsItsOwnerAndGroup)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give a file away";
-    WriteFile(Path("list.txt"), "old");
+    ASSERT_TRUE(WriteFile(Path("list.txt"), "old"));
     ASSERT_EQ(::chown(QFile::encodeName(Path("list.txt")).constData(), kNobody, kNobody), 0);
     platform::WriteTextFile(Path("list.txt"), "new");
     EXPECT_EQ(StatOf(Path("list.txt")).st_uid, kNobody);
@@ -194,7 +179,7 @@ TEST_F(TextFileTest, ExistingFileKeepsItsOwnerAndGroup)
 
 TEST_F(TextFileTest, ALinkStaysALinkAndItsTargetIsReplaced)
 {
-    WriteFile(Path("target.txt"), "old");
+    ASSERT_TRUE(WriteFile(Path("target.txt"), "old"));
     ASSERT_TRUE(QFile::link(Path("target.txt"), Path("link.txt")));
     platform::WriteTextFile(Path("link.txt"), "new");
     EXPECT_TRUE(S_ISLNK(StatOf(Path("link.txt")).st_mode));
@@ -210,8 +195,8 @@ class CannotCreate : public TextFileTest, public ::testing::WithParamInterface<U
 
 TEST_P(CannotCreate, ChangesNothing)
 {
-    WriteFile(Path("old.txt"), "old");
-    WriteFile(Path("readonly.txt"), "kept");
+    ASSERT_TRUE(WriteFile(Path("old.txt"), "old"));
+    ASSERT_TRUE(WriteFile(Path("readonly.txt"), "kept"));
     ASSERT_EQ(::chmod(QFile::encodeName(Path("readonly.txt")).constData(), 0444), 0);
     ASSERT_TRUE(QDir(dir_.path()).mkdir("folder"));
     const QStringList before = Entries();
@@ -242,7 +227,7 @@ TEST_F(TextFileTest, RelativeNameIsReportedInFull)
 
 TEST_F(TextFileTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
 {
-    WriteFile(Path("list.txt"), "old list\r\n");
+    ASSERT_TRUE(WriteFile(Path("list.txt"), "old list\r\n"));
     std::string error;
     {
         FileSizeLimit diskFull(1000);
@@ -282,13 +267,13 @@ protected:
         TextFileTest::SetUp();
         ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0755), 0);
         ASSERT_TRUE(QDir(dir_.path()).mkdir("locked"));
-        WriteFile(Path("locked/list.txt"), "old list, longer than the new one\r\n");
+        ASSERT_TRUE(WriteFile(Path("locked/list.txt"), "old list, longer than the new one\r\n"));
         ASSERT_EQ(::chmod(QFile::encodeName(Path("locked/list.txt")).constData(), 0666), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(Path("locked")).constData(), 0555), 0);
     }
     void TearDown() override { ::chmod(QFile::encodeName(Path("locked")).constData(), 0755); }
 
-    QStringList LockedEntries() const { return QDir(Path("locked")).entryList(QDir::Files | QDir::Hidden); }
+    QStringList LockedEntries() const { return testing_support::Entries(Path("locked")); }
 };
 
 TEST_F(LockedFolderTest, ExistingFileIsWrittenInPlace)
@@ -410,7 +395,7 @@ TEST_P(FullDisk, KeepsTheOldFileWhole)
     const QString folder = Path("disk/lists");
     ASSERT_TRUE(QDir().mkdir(folder));
     const std::string old(3001, 'o');
-    WriteFile(folder + "/list.txt", old);
+    ASSERT_TRUE(WriteFile(folder + "/list.txt", old));
     ASSERT_EQ(::chmod(QFile::encodeName(folder + "/list.txt").constData(), 0666), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), GetParam().lockedFolder ? 0555 : 0777), 0);
     disk.Fill();
@@ -423,8 +408,7 @@ TEST_P(FullDisk, KeepsTheOldFileWhole)
     }
     EXPECT_EQ(error, "Failed to Save Stream");
     EXPECT_EQ(ReadFile(folder + "/list.txt"), old);
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{"list.txt"});
+    EXPECT_EQ(testing_support::Entries(folder), QStringList{"list.txt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, FullDisk,

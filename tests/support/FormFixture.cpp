@@ -1,12 +1,6 @@
-#include "tests/ui/FormFixture.h"
+#include "tests/support/FormFixture.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
-#include <QWidget>
-
-#include <memory>
 
 #include "platform/Application.h"
 #include "platform/Dispatch.h"
@@ -40,29 +34,11 @@ void FormFixture::useRealErrorBox()
     platform::SetErrorDisplay([](const std::string& text) { platform::ShowErrorBox(text); });
 }
 
-void WhenModalOpens(std::function<void(QWidget* modal)> check, std::function<void(QWidget* modal)> close)
+QString NameOf(const QObject* object)
 {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    auto elapsed = std::make_shared<QElapsedTimer>();
-    elapsed->start();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, elapsed, check, close] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible()) {
-            if (elapsed->elapsed() > 10000) timer->deleteLater();
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        check(modal);
-        close(modal);
-    });
-    timer->start();
-}
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    return QTest::qWaitFor(condition, timeoutMs);
+    if (object == nullptr) return QStringLiteral("(none)");
+    if (!object->objectName().isEmpty()) return object->objectName();
+    return QStringLiteral("(unnamed %1)").arg(QLatin1String(object->metaObject()->className()));
 }
 
 } // namespace testing_support

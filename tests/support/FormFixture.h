@@ -2,29 +2,21 @@
 // created through the application object, shown, active, the focus where the
 // window puts it. Errors that leave a handler are recorded instead of shown
 // in a modal box, unless a test asks for the real box.
+//
+// The window's controls, menus and actions carry their member names as
+// object names: a test finds them by name (named("btnStart")) and names
+// what it finds (NameOf).
 #pragma once
 
-#include <QByteArray>
+#include <QObject>
 #include <QString>
-#include <QTest>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/Dispatch.h"
+#include "tests/support/StringCompare.h"
 #include "ui/Unit1.h"
-
-class QWidget;
-
-// QCOMPARE of std::string shows the texts when they differ.
-namespace QTest {
-template <>
-inline char* toString(const std::string& text)
-{
-    return toString(QByteArray::fromStdString(text));
-}
-} // namespace QTest
 
 namespace testing_support {
 
@@ -37,9 +29,16 @@ public:
 
     TForm1* form() const { return Form1; }
 
+    /// The window's member of that name (a control, a menu, an action), or
+    /// nullptr when it has none of that name and type.
+    template <class T = QWidget>
+    T* named(const QString& name) const
+    {
+        return Form1->findChild<T*>(name);
+    }
+
     /// Texts the error display was given, full stops included, in order.
     const std::vector<std::string>& errors() const { return errors_; }
-    void clearErrors() { errors_.clear(); }
 
     /// Shows errors in the real error box again (for tests of the box).
     void useRealErrorBox();
@@ -49,12 +48,8 @@ private:
     platform::ErrorDisplay previousDisplay_;
 };
 
-/// Calls `check` with the modal box or dialog that opens next (as soon as it
-/// is shown), then closes it with `close`. Use before the action that opens
-/// it; the wait happens on a timer inside the modal loop.
-void WhenModalOpens(std::function<void(QWidget* modal)> check, std::function<void(QWidget* modal)> close);
-
-/// Waits (processing events) until `condition` holds or `timeoutMs` passes.
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+/// The member name of a control ("(none)" for no control), or its class for
+/// one without a name.
+QString NameOf(const QObject* object);
 
 } // namespace testing_support

@@ -13,7 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "tests/ui/FormFixture.h"
+#include "tests/support/FormFixture.h"
+#include "tests/support/Waiting.h"
 #include "platform/MessageBoxes.h"
 #include "platform/WindowSystem.h"
 

@@ -20,7 +20,8 @@
 #include "platform/Application.h"
 #include "platform/Dispatch.h"
 #include "platform/Errors.h"
-#include "tests/ui/FormFixture.h"
+#include "tests/support/FormFixture.h"
+#include "tests/support/Waiting.h"
 
 namespace {
 

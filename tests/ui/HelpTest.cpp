@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,7 +21,9 @@
 
 #include "platform/Application.h"
 #include "platform/FilePaths.h"
-#include "tests/ui/FormFixture.h"
+#include "tests/support/Files.h"
+#include "tests/support/FormFixture.h"
+#include "tests/support/Waiting.h"
 #include "ui/HomePage.h"
 #include "platform/ProgressBar.h"
 #include "platform/ResultsPane.h"
@@ -69,10 +70,10 @@ public:
         case ManualEntry::None:
             break;
         case ManualEntry::File:
-            WriteFile(path_);
+            WriteManual(path_);
             break;
         case ManualEntry::LinkToFile:
-            WriteFile(target_);
+            WriteManual(target_);
             fs::create_symlink(target_, path_);
             break;
         case ManualEntry::Folder:
@@ -88,11 +89,9 @@ public:
     ManualBesideProgram& operator=(const ManualBesideProgram&) = delete;
 
 private:
-    static void WriteFile(const std::filesystem::path& path)
+    static void WriteManual(const std::filesystem::path& path)
     {
-        QFile file(QString::fromStdString(path.string()));
-        file.open(QIODevice::WriteOnly);
-        file.write("manual\n");
+        static_cast<void>(testing_support::WriteFile(QString::fromStdString(path.string()), "manual\n"));
     }
     void Remove()
     {
@@ -372,9 +371,7 @@ private slots:
         RecordingShell shell;
         ManualBesideProgram manualFile(manual);
         TForm1* form = fixture.form();
-        QAction* action = entry == "About1"    ? form->About1
-                          : entry == "Manual1" ? form->Manual1
-                                               : form->HomePage1;
+        auto* action = fixture.named<QAction>(entry);
         form->txtFPart2_Ending->setText("20");
 
         bool boxOpened = false;

@@ -20,46 +20,14 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <memory>
 
-#include "tests/ui/FormFixture.h"
+#include "tests/support/FormFixture.h"
 #include "platform/ProgressBar.h"
 #include "platform/ResultsPane.h"
 
 namespace {
-
-using ControlOf = std::function<QWidget*(TForm1*)>;
-
-#define CONTROL(name) {#name, [](TForm1* form) -> QWidget* { return form->name; }}
-
-const std::map<QString, ControlOf>& Controls()
-{
-    static const std::map<QString, ControlOf> controls = {
-        CONTROL(RichEdit1),          CONTROL(txtURL),           CONTROL(txtFPart1),
-        CONTROL(txtFPart2_Begining), CONTROL(txtFPart3),        CONTROL(txtFPart2_Ending),
-        CONTROL(CheckBox1),          CONTROL(txtLeadingChar),   CONTROL(txtLeadingCharCount),
-        CONTROL(btnStart),           CONTROL(btnSave),          CONTROL(btnClose),
-        CONTROL(btnStop),            CONTROL(MainMenu1),
-    };
-    return controls;
-}
-
-QWidget* ControlNamed(TForm1* form, const QString& name)
-{
-    const auto found = Controls().find(name);
-    return found == Controls().end() ? nullptr : found->second(form);
-}
-
-QString NameOf(TForm1* form, const QWidget* widget)
-{
-    if (widget == nullptr) return QStringLiteral("(none)");
-    for (const auto& [name, control] : Controls()) {
-        if (control(form) == widget) return name;
-    }
-    return QStringLiteral("(unnamed %1)").arg(QLatin1String(widget->metaObject()->className()));
-}
 
 // The widget a key goes to: an open menu, else the focused widget, else the
 // active window.
@@ -83,9 +51,7 @@ class KeyboardTest : public QObject {
 private:
     std::unique_ptr<testing_support::FormFixture> fixture_;
     TForm1* form() const { return fixture_->form(); }
-    QString focusName() const { return NameOf(form(), QApplication::focusWidget()); }
-
-    QPushButton* button(const QString& name) const { return qobject_cast<QPushButton*>(ControlNamed(form(), name)); }
+    QString focusName() const { return testing_support::NameOf(QApplication::focusWidget()); }
 
     // Leaves the button's clicked signal to the test alone.
     void unplug(QPushButton* target) { QObject::disconnect(target, nullptr, form(), nullptr); }
@@ -108,7 +74,7 @@ private:
 
     void focus(const QString& name)
     {
-        QWidget* target = ControlNamed(form(), name);
+        QWidget* target = fixture_->named(name);
         QVERIFY2(target != nullptr, qPrintable(name));
         target->setFocus(Qt::OtherFocusReason);
         QTRY_COMPARE(focusName(), name);
@@ -121,7 +87,7 @@ private:
         explicit Clicks(TForm1* form)
         {
             for (QString name : {"btnStart", "btnSave", "btnClose", "btnStop"}) {
-                auto* target = qobject_cast<QPushButton*>(ControlNamed(form, name));
+                auto* target = form->findChild<QPushButton*>(name);
                 spies[name] = std::make_unique<QSignalSpy>(target, &QAbstractButton::clicked);
             }
         }
@@ -519,7 +485,7 @@ private slots:
     {
         QFETCH(Qt::Key, key);
         QFETCH(QString, menu);
-        QMenu* expected = menu == "File1" ? form()->File1 : form()->Help1;
+        auto* expected = fixture_->named<QMenu>(menu);
         focus("txtURL");
         Key(key, Qt::AltModifier);
         QTRY_VERIFY(expected->isVisible());
@@ -598,9 +564,9 @@ private slots:
 
         unplugAllButtons();
         Clicks clicks(form());
-        auto* edit = qobject_cast<QLineEdit*>(ControlNamed(form(), focusOn));
+        auto* edit = fixture_->named<QLineEdit>(focusOn);
         if (edit != nullptr) edit->clear();
-        QTest::mouseClick(ControlNamed(form(), focusOn), Qt::LeftButton);
+        QTest::mouseClick(fixture_->named(focusOn), Qt::LeftButton);
         QCOMPARE(focusName(), focusOn);
 
         for (qsizetype i = 0; i < keys.size(); ++i) {

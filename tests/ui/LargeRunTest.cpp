@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/FormFixture.h"
+#include "tests/support/FormFixture.h"
 #include "core/GenerationRequest.h"
 #include "platform/ProgressBar.h"
 #include "platform/ResultsPane.h"

@@ -16,61 +16,15 @@
 #include <QToolTip>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 
 #include "platform/Bevel.h"
-#include "tests/ui/FormFixture.h"
+#include "tests/support/FormFixture.h"
 #include "platform/Form.h"
 #include "platform/ProgressBar.h"
 #include "platform/ResultsPane.h"
 
 namespace {
-
-using ControlOf = std::function<QWidget*(TForm1*)>;
-
-#define CONTROL(name) ControlOf([](TForm1* form) -> QWidget* { return form->name; })
-
-// Every control on the panel, by its name in the window class.
-const std::vector<std::pair<const char*, ControlOf>>& PanelControls()
-{
-    static const std::vector<std::pair<const char*, ControlOf>> controls = {
-        {"Label3", CONTROL(Label3)},
-        {"txtURL", CONTROL(txtURL)},
-        {"Label1", CONTROL(Label1)},
-        {"txtFPart1", CONTROL(txtFPart1)},
-        {"txtFPart2_Begining", CONTROL(txtFPart2_Begining)},
-        {"txtFPart3", CONTROL(txtFPart3)},
-        {"txtFPart2_Ending", CONTROL(txtFPart2_Ending)},
-        {"CheckBox1", CONTROL(CheckBox1)},
-        {"txtLeadingChar", CONTROL(txtLeadingChar)},
-        {"Label2", CONTROL(Label2)},
-        {"txtLeadingCharCount", CONTROL(txtLeadingCharCount)},
-        {"Bevel1", CONTROL(Bevel1)},
-        {"btnStart", CONTROL(btnStart)},
-        {"btnSave", CONTROL(btnSave)},
-        {"btnClose", CONTROL(btnClose)},
-        {"ProgressBar1", CONTROL(ProgressBar1)},
-        {"btnStop", CONTROL(btnStop)},
-    };
-    return controls;
-}
-
-QWidget* ControlNamed(TForm1* form, const QString& name)
-{
-    for (const auto& [controlName, control] : PanelControls()) {
-        if (name == QLatin1String(controlName)) return control(form);
-    }
-    return nullptr;
-}
-
-QString NameOf(TForm1* form, const QObject* widget)
-{
-    for (const auto& [controlName, control] : PanelControls()) {
-        if (control(form) == widget) return QLatin1String(controlName);
-    }
-    return QStringLiteral("(unnamed %1)").arg(QLatin1String(widget->metaObject()->className()));
-}
 
 QString CaptionOf(const QWidget* control)
 {
@@ -82,12 +36,17 @@ QString CaptionOf(const QWidget* control)
 
 } // namespace
 
+using testing_support::NameOf;
+
 class LayoutTest : public QObject {
     Q_OBJECT
 
 private:
     std::unique_ptr<testing_support::FormFixture> fixture_;
     TForm1* form() const { return fixture_->form(); }
+
+    // Every control on the panel.
+    QList<QWidget*> panelControls() const { return form()->Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly); }
 
 private slots:
     void init() { fixture_ = std::make_unique<testing_support::FormFixture>(); }
@@ -98,6 +57,27 @@ private slots:
         QCOMPARE(form()->windowTitle(), QStringLiteral("Quorvane"));
         QVERIFY(form()->isVisible());
         QCOMPARE(QApplication::activeWindow(), form());
+    }
+
+    // Each member of the window carries its name, by which the tests find it.
+    void membersCarryTheirNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name :
+             {"RichEdit1", "Panel1",   "Label1",    "txtFPart1",   "txtFPart2_Begining", "txtFPart3",
+              "txtFPart2_Ending", "CheckBox1", "txtLeadingChar", "Label2", "txtLeadingCharCount", "Label3",
+              "txtURL",    "Bevel1",   "btnStart",  "btnSave",     "btnClose",           "ProgressBar1",
+              "btnStop",   "PopupMenu1", "Copy1",   "SelectAll1",  "N1",                 "Clear1",
+              "SaveDialog1", "MainMenu1", "File1",  "Start1",      "Save1",              "N2",
+              "Exit1",     "Help1",    "Manual1",   "N3",          "About1",             "Kelvash1",
+              "HomePage1"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void membersCarryTheirNames()
+    {
+        QFETCH(QString, name);
+        QCOMPARE(form()->findChildren<QObject*>(name).size(), 1);
     }
 
     void initialTextsAndStates_data()
@@ -133,7 +113,7 @@ private slots:
         QFETCH(bool, enabled);
         QFETCH(bool, visible);
 
-        QWidget* control = ControlNamed(form(), name);
+        QWidget* control = fixture_->named(name);
         QVERIFY(control != nullptr);
         QCOMPARE(control->parentWidget(), form()->Panel1);
         QCOMPARE(CaptionOf(control), caption);
@@ -192,7 +172,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QRect, geometry);
-        QWidget* control = ControlNamed(form(), name);
+        QWidget* control = fixture_->named(name);
         QVERIFY(control != nullptr);
         QCOMPARE(control->geometry(), geometry);
     }
@@ -228,8 +208,8 @@ private slots:
     void resizingKeepsThePanelAndGrowsThePane()
     {
         QFETCH(QSize, extra);
-        QHash<QString, QRect> before;
-        for (const auto& [name, control] : PanelControls()) before.insert(QLatin1String(name), control(form())->geometry());
+        QHash<QWidget*, QRect> before;
+        for (QWidget* control : panelControls()) before.insert(control, control->geometry());
 
         form()->resize(form()->size() + extra);
         QTRY_COMPARE(form()->centralWidget()->size(), QSize(643, 386) + extra);
@@ -237,8 +217,7 @@ private slots:
         QCOMPARE(form()->Panel1->geometry(), QRect(0, 0, 643 + extra.width(), 185));
         QCOMPARE(form()->RichEdit1->geometry(),
                  QRect(0, 185, 643 + extra.width(), std::max(0, 201 + extra.height())));
-        for (const auto& [name, control] : PanelControls())
-            QCOMPARE(control(form())->geometry(), before.value(QLatin1String(name)));
+        for (QWidget* control : panelControls()) QCOMPARE(control->geometry(), before.value(control));
     }
 
     void theWindowHasNoMinimumSizeOfItsOwn()
@@ -269,7 +248,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, limit);
-        auto* edit = qobject_cast<QLineEdit*>(ControlNamed(form(), name));
+        auto* edit = fixture_->named<QLineEdit>(name);
         QVERIFY(edit != nullptr);
         edit->setEnabled(true);
 
@@ -334,7 +313,7 @@ private slots:
         QFETCH(QString, after);
 
         QTest::mouseClick(form()->CheckBox1, Qt::LeftButton, {}, QPoint(6, 8)); // enables the pad fields
-        auto* edit = qobject_cast<QLineEdit*>(ControlNamed(form(), name));
+        auto* edit = fixture_->named<QLineEdit>(name);
         QVERIFY(edit != nullptr);
         QTest::mouseClick(edit, Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), edit);
@@ -358,7 +337,7 @@ private slots:
         // Qt draws a parent's children in the order of children(): later above earlier.
         QStringList stacking;
         for (QObject* child : form()->Panel1->children()) {
-            if (child->isWidgetType()) stacking << NameOf(form(), child);
+            if (child->isWidgetType()) stacking << NameOf(child);
         }
         // Labels and the bevel first (beneath everything), then the rest in this order.
         const QStringList beneath = stacking.mid(0, 4);
@@ -386,7 +365,7 @@ private slots:
         const auto widgets = form()->findChildren<QWidget*>();
         for (QWidget* widget : widgets) {
             if (widget == form()->txtFPart2_Begining || widget == form()->txtFPart2_Ending) continue;
-            QVERIFY2(widget->toolTip().isEmpty(), qPrintable(NameOf(form(), widget)));
+            QVERIFY2(widget->toolTip().isEmpty(), qPrintable(NameOf(widget)));
         }
         QVERIFY(form()->toolTip().isEmpty());
     }
@@ -412,7 +391,7 @@ private slots:
         QTRY_VERIFY(!QToolTip::isVisible());
 
         // What Qt sends when the pointer rests on a widget.
-        QWidget* control = ControlNamed(form(), name);
+        QWidget* control = fixture_->named(name);
         const QPoint at(5, 5);
         QHelpEvent rest(QEvent::ToolTip, at, control->mapToGlobal(at));
         QApplication::sendEvent(control, &rest);
@@ -435,9 +414,7 @@ private slots:
         QVERIFY(!form()->font().bold());
         QVERIFY(!form()->font().italic());
         // Every control uses the window's font.
-        for (const auto& [name, control] : PanelControls()) {
-            QCOMPARE(control(form())->font(), form()->font());
-        }
+        for (QWidget* control : panelControls()) QCOMPARE(control->font(), form()->font());
         QCOMPARE(form()->RichEdit1->font(), form()->font());
         // Where MingLiu is missing, a face with Chinese glyphs stands in.
         const QFontMetrics metrics(form()->font());
@@ -475,7 +452,8 @@ private slots:
         QFETCH(QStringList, captions);
         QFETCH(QStringList, shortcuts);
 
-        QMenu* entries = menu == "File1" ? form()->File1 : menu == "Help1" ? form()->Help1 : form()->PopupMenu1;
+        auto* entries = fixture_->named<QMenu>(menu);
+        QVERIFY(entries != nullptr);
         const QList<QAction*> actions = entries->actions();
         QCOMPARE(actions.size(), captions.size());
         for (qsizetype i = 0; i < actions.size(); ++i) {

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/ui/FormFixture.h"
+#include "tests/support/FormFixture.h"
 #include "platform/ResultsPane.h"
 
 using testing_support::FormFixture;

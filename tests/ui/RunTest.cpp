@@ -4,78 +4,49 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 
-#include <QFile>
-#include <QTemporaryDir>
-
-#include "tests/ui/FormFixture.h"
-#include "platform/SaveDialog.h"
+#include "core/FixedHooks.h"
 #include "core/GenerationRequest.h"
+#include "core/UrlListBuilder.h"
 #include "platform/ProgressBar.h"
 #include "platform/ResultsPane.h"
+#include "platform/SaveDialog.h"
 #include "platform/Screen.h"
-#include "core/UrlListBuilder.h"
+#include "tests/support/FormFixture.h"
+#include "tests/support/ScriptedChooser.h"
 
 using testing_support::FormFixture;
+using testing_support::ScriptedChooser;
 
 namespace {
 
-// What the window should show after a run: the builder's list for fixed
-// answers to the per-line questions.
-class FixedHooks final : public quorvane::GenerationHooks {
-public:
-    FixedHooks(bool padding, std::string pad, std::string suffix)
-        : padding_(padding), pad_(std::move(pad)), suffix_(std::move(suffix))
-    {
-    }
-    bool PaddingOn() override { return padding_; }
-    std::string PadText() override { return pad_; }
-    std::string Suffix() override { return suffix_; }
-    void AfterLine(std::int32_t) override {}
-    bool ShouldStop() override { return false; }
-
-private:
-    bool padding_;
-    std::string pad_;
-    std::string suffix_;
-};
-
+// What the window should show after a run: the list for fixed answers to
+// the per-line questions.
 std::string ExpectedList(const std::string& first, const std::string& last, bool padding = false,
                          const std::string& suffix = "_qtr.jpg")
 {
-    FixedHooks hooks(padding, "0", suffix);
+    const quorvane::FixedHooks hooks(padding, "0", suffix);
     const auto request =
         quorvane::MakeRequest("http://www.example.com/pic/gallery1/", "img", "5", first, last);
-    return quorvane::UrlListBuilder::Build(request, hooks);
+    quorvane::StringSink list;
+    quorvane::GenerateLines(request, hooks, list);
+    return list.Take();
 }
 
 std::string Line(int number, const std::string& suffix = "_qtr.jpg")
 {
     return "http://www.example.com/pic/gallery1/img" + std::to_string(number) + suffix + "\r\n";
 }
-
-// Confirms the save dialog at once with a fixed file name.
-class ConfirmingChooser : public platform::SaveFileChooser {
-public:
-    explicit ConfirmingChooser(QString fileName) : fileName_(std::move(fileName)) {}
-    std::optional<platform::SaveDialogChoice> Choose(const platform::SaveDialogSettings&, QWidget*) override
-    {
-        ++opened;
-        return platform::SaveDialogChoice{fileName_, 1};
-    }
-    int opened = 0;
-
-private:
-    QString fileName_;
-};
 
 // Calls `onLine(position)` after every line a run makes (from inside the
 // run's event handling) until it returns false.
@@ -477,7 +448,8 @@ private slots:
         form->txtFPart2_Ending->setText("30");
         QTemporaryDir folder;
         const QString path = folder.filePath("during-run.txt");
-        auto chooser = std::make_shared<ConfirmingChooser>(path);
+        auto chooser = std::make_shared<ScriptedChooser>();
+        chooser->answers.push_back(platform::SaveDialogChoice{path, 1});
         form->SaveDialog1->SetChooser(chooser);
         EveryLine watch(form, [&](int position) {
             if (position != 2) return true;
@@ -487,7 +459,7 @@ private slots:
         });
         form->btnStart->click();
 
-        QCOMPARE(chooser->opened, 1);
+        QCOMPARE(chooser->asked.size(), std::size_t{1});
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), typed.toUtf8());

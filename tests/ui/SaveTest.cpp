@@ -19,8 +19,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,76 +26,23 @@
 
 #include <sys/stat.h>
 
-#include "tests/platform/FileSizeLimit.h"
-#include "tests/ui/FormFixture.h"
 #include "platform/ResultsPane.h"
 #include "platform/SaveDialog.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/Files.h"
+#include "tests/support/FormFixture.h"
+#include "tests/support/ScriptedChooser.h"
+#include "tests/support/Waiting.h"
 
+using testing_support::Entries;
 using testing_support::FileSizeLimit;
 using testing_support::FormFixture;
+using testing_support::ReadFile;
+using testing_support::ScriptedChooser;
+using testing_support::WhenShown;
+using testing_support::WriteFile;
 
 namespace {
-
-// Answers the save dialog from a script and records what it was opened with.
-class ScriptedChooser : public platform::SaveFileChooser {
-public:
-    std::deque<std::optional<platform::SaveDialogChoice>> answers;
-    std::vector<platform::SaveDialogSettings> asked;
-    std::vector<QWidget*> parents;
-    std::function<void()> whileOpen;
-
-    std::optional<platform::SaveDialogChoice> Choose(const platform::SaveDialogSettings& settings,
-                                                     QWidget* parent) override
-    {
-        asked.push_back(settings);
-        parents.push_back(parent);
-        if (whileOpen) whileOpen();
-        if (answers.empty()) return std::nullopt;
-        auto answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
-
-std::string ReadFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return "(unreadable)";
-    return file.readAll().toStdString();
-}
-
-void WriteFile(const QString& path, const std::string& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
-}
-
-QStringList Entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
-// Calls `act` with the next modal dialog of type T once it shows.
-template <class T>
-void WhenShown(std::function<void(T*)> act)
-{
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited, act] {
-        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (modal == nullptr || !modal->isVisible()) {
-            if (++*waited > 1000) timer->deleteLater();
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
-    timer->start();
-}
 
 // The names the file dialog's list shows.
 QStringList ListedNames(QFileDialog* dialog)
@@ -186,7 +131,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(std::string, oldContent);
 
-        if (!oldContent.empty()) WriteFile(InDir(name), oldContent);
+        if (!oldContent.empty()) QVERIFY(WriteFile(InDir(name), oldContent));
         form()->RichEdit1->AssignLines(list);
         Save(InDir(name));
 
@@ -247,8 +192,8 @@ private slots:
     {
         QFETCH(QString, name);
 
-        WriteFile(InDir("old.txt"), "old list\r\n");
-        WriteFile(InDir("readonly.txt"), "kept\r\n");
+        QVERIFY(WriteFile(InDir("old.txt"), "old list\r\n"));
+        QVERIFY(WriteFile(InDir("readonly.txt"), "kept\r\n"));
         QVERIFY(QFile::setPermissions(InDir("readonly.txt"), QFileDevice::ReadOwner | QFileDevice::ReadGroup |
                                                                  QFileDevice::ReadOther));
         QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("folder")));
@@ -271,7 +216,7 @@ private slots:
 
     void failingWriteKeepsTheOldFile()
     {
-        WriteFile(InDir("list.txt"), "old list\r\n");
+        QVERIFY(WriteFile(InDir("list.txt"), "old list\r\n"));
         form()->RichEdit1->AssignLines(std::string(4000, 'n') + "\r\n");
         {
             FileSizeLimit diskFull(1024);
@@ -296,7 +241,7 @@ private slots:
 
     void cancelWritesNothing()
     {
-        WriteFile(InDir("list.txt"), "old list\r\n");
+        QVERIFY(WriteFile(InDir("list.txt"), "old list\r\n"));
         form()->RichEdit1->AssignLines("new\r\n");
         Save(QString());
         QCOMPARE(fixture_->errors(), std::vector<std::string>{});
@@ -360,8 +305,8 @@ private slots:
     void realDialog()
     {
         form()->SaveDialog1->SetChooser(nullptr);
-        WriteFile(InDir("README"), "no dot in the name\n");
-        WriteFile(InDir("notes.txt"), "notes\n");
+        QVERIFY(WriteFile(InDir("README"), "no dot in the name\n"));
+        QVERIFY(WriteFile(InDir("notes.txt"), "notes\n"));
         form()->RichEdit1->AssignLines("first\r\n");
 
         // First Save: go to the folder, pick "all files", type a name
@@ -441,7 +386,7 @@ private slots:
         QFETCH(std::string, saved);
 
         form()->SaveDialog1->SetChooser(nullptr);
-        WriteFile(InDir("list.txt"), "old\r\n");
+        QVERIFY(WriteFile(InDir("list.txt"), "old\r\n"));
         form()->RichEdit1->AssignLines("new\r\n");
 
         int focusInAHiddenDialog = 0;

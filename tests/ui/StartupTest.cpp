@@ -16,6 +16,7 @@
 #include "platform/Application.h"
 #include "platform/ResultsPane.h"
 #include "app/Startup.h"
+#include "tests/support/Waiting.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -24,15 +25,9 @@ namespace {
 // the message loop that StartQuorvane runs.
 void WhenTheWindowIsUp(std::function<void(TForm1*)> act)
 {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        if (Form1 == nullptr || !Form1->isVisible() || QApplication::activeWindow() != Form1) return;
-        timer->stop();
-        timer->deleteLater();
-        act(Form1);
-    });
-    timer->start();
+    testing_support::WhenReady(
+        [] { return Form1 != nullptr && Form1->isVisible() && QApplication::activeWindow() == Form1; },
+        [act = std::move(act)] { act(Form1); });
 }
 
 // Calls `act` once the message loop has ended, before the window is

@@ -4,7 +4,6 @@
 // (which a killed program would leave behind). The user's folders are
 // stand-ins made here; the settings folder holds a history that Qt reads
 // when the program's start-up has not run.
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -13,27 +12,16 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 
 #include "platform/Application.h"
 #include "platform/SaveDialog.h"
+#include "tests/support/Files.h"
+#include "tests/support/StringCompare.h"
+#include "tests/support/Waiting.h"
 
-namespace {
-
-QStringList Entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-} // namespace
+using testing_support::Entries;
+using testing_support::ReadFile;
 
 class UserSettingsTest : public QObject {
     Q_OBJECT
@@ -75,16 +63,11 @@ private slots:
 
     void theSaveDialogReadsAndWritesNoSettings()
     {
-        const QByteArray before = ReadFile(SettingsFile());
+        const std::string before = ReadFile(SettingsFile());
         QString openedIn;
         QStringList history;
         QFileDialog::ViewMode viewMode = QFileDialog::List;
-        auto* timer = new QTimer(this);
-        timer->setInterval(10);
-        connect(timer, &QTimer::timeout, timer, [&, timer] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || !dialog->isVisible()) return;
-            timer->deleteLater();
+        testing_support::WhenShown<QFileDialog>([&](QFileDialog* dialog) {
             openedIn = dialog->directory().absolutePath();
             history = dialog->history();
             viewMode = dialog->viewMode();
@@ -96,7 +79,6 @@ private slots:
             name->setText(In("out/list.txt"));
             QTest::keyClick(name, Qt::Key_Return);
         });
-        timer->start();
 
         platform::QtSaveFileChooser chooser;
         const std::optional<platform::SaveDialogChoice> choice = chooser.Choose({}, nullptr);
