@@ -14,7 +14,7 @@
 
 namespace {
 
-void BM_StrToInt(benchmark::State& state, std::string text)
+void BM_StrToInt(benchmark::State& state, const std::string& text)
 {
     for (auto _ : state) benchmark::DoNotOptimize(quorvane::StrToInt(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -84,7 +84,7 @@ private:
     std::uint64_t FillWithCopies(std::string_view text, std::uint64_t count);
 
     // One write per MiB keeps the system calls out of the cost of a line.
-    static constexpr std::size_t kSize = 1024 * 1024;
+    static constexpr std::size_t kSize = std::size_t{1024} * 1024;
     int fd_;
     std::string name_;
     std::size_t used_ = 0;

@@ -3,6 +3,7 @@
 // conversions, padding rule and lines as the window; the defaults are the
 // window's stored defaults.
 
+#include <exception>
 #include <iostream>
 #include <new>
 #include <string>
@@ -22,7 +23,9 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-int Fail(int status, const std::string& message)
+// Says why the program fails and gives its exit status. Allocates nothing,
+// so that it can report running out of memory.
+int Fail(int status, std::string_view message)
 {
     std::cerr << "quorvane-list: " << message << '\n';
     return status;
@@ -75,9 +78,15 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Nothing leaves main: an error that Run does not expect is said like
+    // any other failure instead of ending the program by std::terminate.
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {
         return Fail(kExitFailure, "Out of memory.");
+    } catch (const std::exception& error) {
+        return Fail(kExitFailure, error.what());
+    } catch (...) {
+        return Fail(kExitFailure, "unknown error");
     }
 }

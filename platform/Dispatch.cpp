@@ -21,7 +21,7 @@ ErrorDisplay& CurrentDisplay()
 int g_running = 0;
 std::vector<std::function<void()>> g_whenDone;
 
-std::string MessageOf(std::exception_ptr error)
+std::string MessageOf(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);

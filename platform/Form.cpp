@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTextBoundaryFinder>
+#include <QtAlgorithms>
 #include <QValidator>
 #include <QWidget>
 
@@ -36,7 +37,8 @@ TopPanelLayout::TopPanelLayout(QWidget* parent, QWidget* panel, int panelHeight,
 
 TopPanelLayout::~TopPanelLayout()
 {
-    while (QLayoutItem* item = takeAt(0)) delete item;
+    // Straight from the list: a destructor calls no virtual function (takeAt).
+    qDeleteAll(items_);
 }
 
 void TopPanelLayout::addItem(QLayoutItem* item) { items_.append(item); }

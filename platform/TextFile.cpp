@@ -29,7 +29,7 @@ Error FailedToSave() { return Error("Failed to Save Stream"); }
 // short write (a full disk, a file size limit) counts as a failure.
 bool WriteAll(QFileDevice& file, std::string_view bytes)
 {
-    constexpr std::size_t kPiece = 64 * 1024;
+    constexpr std::size_t kPiece = std::size_t{64} * 1024;
     for (std::size_t done = 0; done < bytes.size();) {
         const std::size_t piece = std::min(kPiece, bytes.size() - done);
         if (file.write(bytes.data() + done, static_cast<qint64>(piece)) != static_cast<qint64>(piece)) return false;
@@ -80,9 +80,8 @@ bool ReserveRoom(int handle, off_t size)
     do result = ::posix_fallocate(handle, 0, size);
     while (result == EINTR);
     switch (result) {
-    case 0:
-        return true;
-    case EOPNOTSUPP:
+    case 0: // reserved
+    case EOPNOTSUPP: // no way to reserve here: written regardless
     case EINVAL:
     case ENODEV:
     case EBADF: // the emulation, where the file cannot be read back

@@ -139,9 +139,7 @@ public:
         // Xvfb writes its display number once it takes connections.
         char number[16] = {};
         std::size_t got = 0;
-        for (ssize_t n;
-             got < sizeof number - 1 && (n = ::read(pipe[0], number + got, 1)) == 1 && number[got] != '\n';)
-            ++got;
+        while (got < sizeof number - 1 && ::read(pipe[0], number + got, 1) == 1 && number[got] != '\n') ++got;
         ::close(pipe[0]);
         if (got > 0 && number[got] == '\n') display_ = ":" + std::string(number, got);
     }

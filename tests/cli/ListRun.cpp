@@ -109,6 +109,7 @@ pid_t Start(const Launch& launch, int& outFd, int& errFd)
     std::vector<std::string> argStrings{QUORVANE_LIST_PATH};
     argStrings.insert(argStrings.end(), launch.args.begin(), launch.args.end());
     std::vector<char*> argv;
+    argv.reserve(argStrings.size() + 1);
     for (std::string& arg : argStrings) argv.push_back(arg.data());
     argv.push_back(nullptr);
 

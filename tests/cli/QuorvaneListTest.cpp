@@ -392,7 +392,7 @@ TEST_F(QuorvaneList, WriteFailingPartWayLeavesTheExistingFileAndNoTemporary)
     WriteFile(file, "old\n");
     ASSERT_EQ(chmod(file.c_str(), 0640), 0);
     Launch launch({"-o", file.string(), "--last=100000"});
-    launch.fileSizeLimit = 200 * 1024;
+    launch.fileSizeLimit = rlim_t{200} * 1024;
     const Outcome r = RunList(launch);
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.out, "");
@@ -405,7 +405,7 @@ TEST_F(QuorvaneList, WriteFailingPartWayLeavesTheExistingFileAndNoTemporary)
 TEST_F(QuorvaneList, WriteFailingPartWayOnANewFileLeavesNothing)
 {
     Launch launch({"-o", (dir_ / "list.txt").string(), "--last=100000"});
-    launch.fileSizeLimit = 200 * 1024;
+    launch.fileSizeLimit = rlim_t{200} * 1024;
     const Outcome r = RunList(launch);
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_TRUE(Entries(dir_).empty());
@@ -477,7 +477,7 @@ TEST_P(Interrupted, LeavesNothingBehind)
     launch.output = Output::DevNull;
     launch.withoutUnnamedFiles = !c.unnamedFiles;
     // Should the signal not end it, the run stops here rather than fill the disk.
-    launch.fileSizeLimit = 256 * 1024 * 1024;
+    launch.fileSizeLimit = rlim_t{256} * 1024 * 1024;
     int outFd = -1;
     int errFd = -1;
     const pid_t pid = Start(launch, outFd, errFd);

@@ -24,7 +24,7 @@ std::string Lines(const std::string& prefix, const std::vector<std::int32_t>& nu
                   const std::string& suffix)
 {
     std::string text;
-    for (std::int32_t n : numbers) text += prefix + std::to_string(n) + suffix + "\r\n";
+    for (std::int32_t n : numbers) text.append(prefix).append(std::to_string(n)).append(suffix).append("\r\n");
     return text;
 }
 
@@ -39,6 +39,7 @@ std::vector<std::string> AfterLineCalls(const ScriptedHooks& hooks)
 std::vector<std::string> AfterLineCalls(const std::vector<std::int32_t>& numbers)
 {
     std::vector<std::string> calls;
+    calls.reserve(numbers.size());
     for (std::int32_t n : numbers) calls.push_back("AfterLine(" + std::to_string(n) + ")");
     return calls;
 }

@@ -44,7 +44,7 @@ std::string DefaultList(TForm1* form, int last)
     const std::string prefix = (form->txtURL->text() + form->txtFPart1->text()).toStdString();
     const std::string suffix = form->txtFPart3->text().toStdString();
     std::string text;
-    for (int n = 1; n <= last; ++n) text += prefix + std::to_string(n) + suffix + "\r\n";
+    for (int n = 1; n <= last; ++n) text.append(prefix).append(std::to_string(n)).append(suffix).append("\r\n");
     return text;
 }
 

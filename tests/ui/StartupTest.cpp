@@ -35,7 +35,7 @@ void WhenTheWindowIsUp(std::function<void(TForm1*)> act)
 void WhenTheLoopEnds(std::function<void()> act)
 {
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [connection, act] {
+    *connection = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [connection, act = std::move(act)] {
         QObject::disconnect(*connection);
         act();
     });
