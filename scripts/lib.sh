@@ -10,13 +10,14 @@ QUORVANE_BUILD_PACKAGES=(
     qt6-base-dev qt6-qpa-plugins qt6-wayland
     fonts-wqy-microhei xdg-utils
 )
-# Packages the tests, benchmarks and the screenshot need as well.
+# Packages the tests, the benchmarks, the checks of the sources and the
+# screenshot need as well.
 # shellcheck disable=SC2034 # read by the scripts that source this file
 QUORVANE_TEST_PACKAGES=(
     libgtest-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils openbox libx11-dev imagemagick
     weston
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-tidy clang-format shellcheck
     dpkg-dev file lintian desktop-file-utils appstream bash-completion zsh
 )
 
