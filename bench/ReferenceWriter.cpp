@@ -55,7 +55,8 @@ int main(int argc, char** argv)
     for (unsigned long long n = 0; n < count; ++n) {
         if (kBlock - g_used < line.size()) WriteBlock();
         // A block of lines, no C string: nothing to terminate.
-        std::memcpy(g_block + g_used, line.data(), line.size()); // NOLINT(bugprone-not-null-terminated-result)
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
+        std::memcpy(g_block + g_used, line.data(), line.size());
         g_used += line.size();
 
         std::size_t i = last;

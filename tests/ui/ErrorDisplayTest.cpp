@@ -87,6 +87,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
 
+        // clang-format off
         QTest::newRow("letter") << "abc" << "abc.";
         QTest::newRow("digit") << "x1" << "x1.";
         QTest::newRow("integer message")
@@ -110,6 +111,7 @@ private slots:
         QTest::newRow("empty") << "" << "";
         QTest::newRow("Chinese last character") << "无法保存文件" << "无法保存文件.";
         QTest::newRow("Chinese full stop is a character too") << "错误。" << "错误。.";
+        // clang-format on
     }
 
     void fullStopRule()
@@ -195,12 +197,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("closeBy");
 
+        // clang-format off
         QTest::newRow("Enter") << "'abc' is not a valid integer value" << "'abc' is not a valid integer value."
                                << "Enter";
         QTest::newRow("Esc") << "Failed to Save Stream" << "Failed to Save Stream." << "Esc";
         QTest::newRow("click on OK") << "x!" << "x!" << "click";
         QTest::newRow("space on OK") << "abc" << "abc." << "Space";
         QTest::newRow("a bare CR breaks the line") << "one\rtwo" << "one\ntwo." << "Enter";
+        // clang-format on
     }
 
     void theErrorBox()

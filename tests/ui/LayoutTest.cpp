@@ -63,15 +63,15 @@ private slots:
     void membersCarryTheirNames_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char* name :
-             {"RichEdit1", "Panel1",   "Label1",    "txtFPart1",   "txtFPart2_Begining", "txtFPart3",
-              "txtFPart2_Ending", "CheckBox1", "txtLeadingChar", "Label2", "txtLeadingCharCount", "Label3",
-              "txtURL",    "Bevel1",   "btnStart",  "btnSave",     "btnClose",           "ProgressBar1",
-              "btnStop",   "PopupMenu1", "Copy1",   "SelectAll1",  "N1",                 "Clear1",
-              "SaveDialog1", "MainMenu1", "File1",  "Start1",      "Save1",              "N2",
-              "Exit1",     "Help1",    "Manual1",   "N3",          "About1",             "Kelvash1",
-              "HomePage1"})
-            QTest::newRow(name) << QString::fromLatin1(name);
+        // clang-format off
+        const char* const members[] = {
+            "RichEdit1", "Panel1", "Label1", "txtFPart1", "txtFPart2_Begining", "txtFPart3", "txtFPart2_Ending",
+            "CheckBox1", "txtLeadingChar", "Label2", "txtLeadingCharCount", "Label3", "txtURL", "Bevel1",
+            "btnStart", "btnSave", "btnClose", "ProgressBar1", "btnStop", "PopupMenu1", "Copy1", "SelectAll1",
+            "N1", "Clear1", "SaveDialog1", "MainMenu1", "File1", "Start1", "Save1", "N2", "Exit1", "Help1",
+            "Manual1", "N3", "About1", "Kelvash1", "HomePage1"};
+        // clang-format on
+        for (const char* name : members) QTest::newRow(name) << QString::fromLatin1(name);
     }
 
     void membersCarryTheirNames()
@@ -87,6 +87,7 @@ private slots:
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("visible");
 
+        // clang-format off
         QTest::newRow("Label3") << "Label3" << "主网址:" << true << true;
         QTest::newRow("txtURL") << "txtURL" << "http://www.example.com/pic/gallery1/" << true << true;
         QTest::newRow("Label1") << "Label1" << "文件名模板:" << true << true;
@@ -104,6 +105,7 @@ private slots:
         QTest::newRow("btnClose") << "btnClose" << "关闭(&C)" << true << true;
         QTest::newRow("ProgressBar1") << "ProgressBar1" << "" << true << false;
         QTest::newRow("btnStop") << "btnStop" << "停止(&T)" << true << false;
+        // clang-format on
     }
 
     void initialTextsAndStates()
@@ -279,29 +281,17 @@ private slots:
         const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600, two UTF-16 units
         const QString flag = QString::fromUtf8("\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3"); // two code points
         const QString accented = QString::fromUtf8("e\xCC\x81");                    // e and a combining acute
-        QTest::newRow("emoji typed over the pad text") << "txtLeadingChar"
-                                                       << "0" << smile << "" << smile;
-        QTest::newRow("flag typed over the pad text") << "txtLeadingChar"
-                                                      << "0" << flag << "" << flag;
-        QTest::newRow("accented letter pasted") << "txtLeadingChar"
-                                                << "0"
-                                                << "" << accented << accented;
-        QTest::newRow("emoji and a letter pasted") << "txtLeadingChar"
-                                                   << "0"
-                                                   << "" << smile + "x" << smile;
-        QTest::newRow("letter and emoji pasted") << "txtLeadingChar"
-                                                 << "0"
-                                                 << ""
-                                                 << "x" + smile << "x";
-        QTest::newRow("pad width: digit and emoji") << "txtLeadingCharCount"
-                                                    << "5"
-                                                    << ""
-                                                    << "1" + smile + "2"
-                                                    << "1" + smile;
-        QTest::newRow("pad width: two digits and emoji") << "txtLeadingCharCount"
-                                                         << "5"
-                                                         << ""
-                                                         << "12" + smile << "12";
+        // clang-format off
+        QTest::newRow("emoji typed over the pad text") << "txtLeadingChar" << "0" << smile << "" << smile;
+        QTest::newRow("flag typed over the pad text") << "txtLeadingChar" << "0" << flag << "" << flag;
+        QTest::newRow("accented letter pasted") << "txtLeadingChar" << "0" << "" << accented << accented;
+        QTest::newRow("emoji and a letter pasted") << "txtLeadingChar" << "0" << "" << smile + "x" << smile;
+        QTest::newRow("letter and emoji pasted") << "txtLeadingChar" << "0" << "" << "x" + smile << "x";
+        QTest::newRow("pad width: digit and emoji")
+            << "txtLeadingCharCount" << "5" << "" << "1" + smile + "2" << "1" + smile;
+        QTest::newRow("pad width: two digits and emoji")
+            << "txtLeadingCharCount" << "5" << "" << "12" + smile << "12";
+        // clang-format on
     }
 
     void limitsKeepWholeCharacters()
@@ -375,12 +365,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("hint"); // empty: no tooltip
 
+        // clang-format off
         QTest::newRow("txtFPart2_Begining") << "txtFPart2_Begining" << "起始值";
         QTest::newRow("txtFPart2_Ending") << "txtFPart2_Ending" << "结束值";
         QTest::newRow("txtURL") << "txtURL" << "";
         QTest::newRow("CheckBox1") << "CheckBox1" << "";
         QTest::newRow("btnStart") << "btnStart" << "";
         QTest::newRow("Label1") << "Label1" << "";
+        // clang-format on
     }
 
     void hintShownWhenThePointerRests()

@@ -221,10 +221,12 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
         QTest::addColumn<QString>("shown");
+        // clang-format off
         QTest::newRow("first abc") << "5" << "abc" << "200" << "'abc' is not a valid integer value.";
         QTest::newRow("pad width empty") << "" << "1" << "200" << "'' is not a valid integer value.";
         QTest::newRow("pad width before first") << "x" << "y" << "200" << "'x' is not a valid integer value.";
         QTest::newRow("last with a blank after") << "5" << "1" << "2 " << "'2 ' is not a valid integer value.";
+        // clang-format on
     }
 
     void fieldsThatDoNotConvertLeaveTheWindowIdle()
@@ -252,8 +254,10 @@ private slots:
     {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
+        // clang-format off
         QTest::newRow("last below first") << "5" << "4";
         QTest::newRow("difference beyond 32 bits") << "-2000000000" << "2000000000";
+        // clang-format on
     }
 
     void rangesTheBarRefusesEndBeforeAnyLine()
