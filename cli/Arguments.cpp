@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "core/FieldDefaults.h"
 #include "cli/SampleAddress.h"
+#include "core/FieldDefaults.h"
 
 namespace quorvane::cli {
 
@@ -43,15 +43,9 @@ constexpr std::array<OptionSpec, 13> kOptions{{
     {"version", '\0', nullptr, nullptr, &Given::version},
 }};
 
-std::string Quoted(std::string_view text)
-{
-    return "'" + std::string(text) + "'";
-}
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameWord(std::string_view text, std::string_view word)
 {

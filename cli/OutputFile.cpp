@@ -32,10 +32,7 @@ void SetPendingTemp(const std::string& path)
     g_pendingTemp[n] = '\0';
 }
 
-std::string ErrnoText(int error)
-{
-    return std::strerror(error);
-}
+std::string ErrnoText(int error) { return std::strerror(error); }
 
 mode_t CurrentUmask()
 {
@@ -45,10 +42,7 @@ mode_t CurrentUmask()
 }
 
 // The name under which the process itself can reach an open file.
-std::string ProcPath(int fd)
-{
-    return "/proc/self/fd/" + std::to_string(fd);
-}
+std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 } // namespace
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "cli/Arguments.h"
+#include "cli/OutputFile.h"
 #include "core/Conversions.h"
 #include "core/FixedHooks.h"
 #include "core/Messages.h"
-#include "cli/OutputFile.h"
 #include "core/UrlListBuilder.h"
 #include "core/Version.h"
 

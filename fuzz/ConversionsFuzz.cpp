@@ -38,7 +38,8 @@ std::optional<std::int32_t> ReferenceStrToInt(const std::string& text)
     const unsigned long long value = std::strtoull(number.c_str(), nullptr, hex ? 16 : 10);
     if (hex) return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
     if (negative ? value > 2147483648ull : value > 2147483647ull) return std::nullopt;
-    return static_cast<std::int32_t>(negative ? -static_cast<long long>(value) : static_cast<long long>(value));
+    return static_cast<std::int32_t>(negative ? -static_cast<long long>(value)
+                                              : static_cast<long long>(value));
 }
 
 void Fail(const char* what)
@@ -74,7 +75,8 @@ void CheckMakeRequest(const std::vector<std::string>& texts)
         if (firstBad) Fail("MakeRequest accepted a bad number text");
         if (request.BaseAddress != texts[0] || request.FilePrefix != texts[1]) Fail("texts changed");
     } catch (const quorvane::ConvertError& e) {
-        if (!firstBad || std::strcmp(firstBad->c_str(), e.what()) != 0) Fail("MakeRequest named the wrong text");
+        if (!firstBad || std::strcmp(firstBad->c_str(), e.what()) != 0)
+            Fail("MakeRequest named the wrong text");
     }
 }
 

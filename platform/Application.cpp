@@ -90,10 +90,7 @@ int ApplicationObject::Run()
     return 0;
 }
 
-void ApplicationObject::ProcessMessages()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+void ApplicationObject::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 std::string ApplicationObject::ExeName() const
 {

@@ -36,9 +36,8 @@ void WhenHandlersDone(std::function<void()> action);
 template <class Sender, class Signal, class Form>
 void Bind(Sender* sender, Signal signal, Form* form, void (Form::*handler)(QObject*))
 {
-    QObject::connect(sender, signal, form, [sender, form, handler] {
-        Dispatch([&] { (form->*handler)(sender); });
-    });
+    QObject::connect(sender, signal, form,
+                     [sender, form, handler] { Dispatch([&] { (form->*handler)(sender); }); });
 }
 
 } // namespace platform

@@ -4,9 +4,9 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTextBoundaryFinder>
-#include <QtAlgorithms>
 #include <QValidator>
 #include <QWidget>
+#include <QtAlgorithms>
 
 #include <algorithm>
 
@@ -110,8 +110,9 @@ void LimitCharacters(QLineEdit* edit, int characters)
 QFont WindowFont(const QString& family, int pixelSize)
 {
     // Debian's Chinese faces, in order of preference; the set-up installs the first.
-    QFont::insertSubstitutions(family, {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                                        QStringLiteral("Droid Sans Fallback")});
+    QFont::insertSubstitutions(family,
+                               {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                                QStringLiteral("Droid Sans Fallback")});
     QFont font(family);
     font.setPixelSize(pixelSize);
     return font;

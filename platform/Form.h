@@ -2,8 +2,8 @@
 #pragma once
 
 #include <QFont>
-#include <QPoint>
 #include <QLayout>
+#include <QPoint>
 #include <QSize>
 
 class QLineEdit;

@@ -87,7 +87,8 @@ bool WindowKeyboard::HandleKey(QKeyEvent* key)
 QPushButton* WindowKeyboard::ButtonForLetter(QChar letter) const
 {
     for (QPushButton* button : buttons_) {
-        if (button->isVisible() && button->isEnabled() && AcceleratorOf(button->text()) == letter) return button;
+        if (button->isVisible() && button->isEnabled() && AcceleratorOf(button->text()) == letter)
+            return button;
     }
     return nullptr;
 }

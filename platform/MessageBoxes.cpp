@@ -53,15 +53,9 @@ void ShowBox(QMessageBox::Icon icon, const QString& caption, const std::string& 
 
 } // namespace
 
-void ShowErrorBox(const std::string& text)
-{
-    ShowBox(QMessageBox::Critical, Application.Title(), text);
-}
+void ShowErrorBox(const std::string& text) { ShowBox(QMessageBox::Critical, Application.Title(), text); }
 
-void ShowMessage(const std::string& text)
-{
-    ShowBox(QMessageBox::NoIcon, Application.Title(), text);
-}
+void ShowMessage(const std::string& text) { ShowBox(QMessageBox::NoIcon, Application.Title(), text); }
 
 void ShowInformation(const std::string& text)
 {

@@ -27,7 +27,8 @@ QStringList QtSaveFileChooser::NameFilters(const QList<FileFilter>& filters)
         }
         patterns.removeAll(QString());
         if (patterns.isEmpty()) patterns << QStringLiteral("*");
-        nameFilters << filter.description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        nameFilters << filter.description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                           QLatin1Char(')');
     }
     return nameFilters;
 }
@@ -104,7 +105,8 @@ bool SaveDialog::Execute()
 {
     QtSaveFileChooser real;
     SaveFileChooser& chooser = chooser_ != nullptr ? *chooser_ : real;
-    const std::optional<SaveDialogChoice> choice = chooser.Choose(settings_, qobject_cast<QWidget*>(parent()));
+    const std::optional<SaveDialogChoice> choice =
+        chooser.Choose(settings_, qobject_cast<QWidget*>(parent()));
     if (!choice) return false;
     settings_.fileName = choice->fileName;
     settings_.filterIndex = choice->filterIndex;

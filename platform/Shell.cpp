@@ -36,10 +36,7 @@ public:
 XdgOpen g_xdgOpen;
 ShellRequests* g_requests = &g_xdgOpen;
 
-std::string FirstBytes(const std::string& text)
-{
-    return text.substr(0, kShellTextLimit);
-}
+std::string FirstBytes(const std::string& text) { return text.substr(0, kShellTextLimit); }
 
 } // namespace
 

@@ -32,7 +32,8 @@ bool WriteAll(QFileDevice& file, std::string_view bytes)
     constexpr std::size_t kPiece = std::size_t{64} * 1024;
     for (std::size_t done = 0; done < bytes.size();) {
         const std::size_t piece = std::min(kPiece, bytes.size() - done);
-        if (file.write(bytes.data() + done, static_cast<qint64>(piece)) != static_cast<qint64>(piece)) return false;
+        if (file.write(bytes.data() + done, static_cast<qint64>(piece)) != static_cast<qint64>(piece))
+            return false;
         done += piece;
     }
     return file.error() == QFileDevice::NoError;
@@ -80,7 +81,7 @@ bool ReserveRoom(int handle, off_t size)
     do result = ::posix_fallocate(handle, 0, size);
     while (result == EINTR);
     switch (result) {
-    case 0: // reserved
+    case 0:          // reserved
     case EOPNOTSUPP: // no way to reserve here: written regardless
     case EINVAL:
     case ENODEV:

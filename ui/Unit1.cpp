@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "platform/Bevel.h"
 #include "core/FieldDefaults.h"
+#include "platform/Bevel.h"
 #include "platform/Dispatch.h"
 #include "platform/Form.h"
 #include "platform/Keyboard.h"
@@ -121,8 +121,8 @@ void TForm1::CreateControls()
     CheckBox1->setGeometry(270, 104, 89, 17);
     txtLeadingChar =
         MakeEdit(Panel1, "txtLeadingChar", {336, 104, 33, 21}, QString::fromUtf8(defaults::kPadText), 1);
-    txtLeadingCharCount =
-        MakeEdit(Panel1, "txtLeadingCharCount", {336, 128, 33, 21}, QString::fromUtf8(defaults::kPadWidth), 2);
+    txtLeadingCharCount = MakeEdit(Panel1, "txtLeadingCharCount", {336, 128, 33, 21},
+                                   QString::fromUtf8(defaults::kPadWidth), 2);
     txtURL = MakeEdit(Panel1, "txtURL", {120, 13, 377, 21}, QString::fromUtf8(defaults::kBaseAddress));
     btnStart = MakeButton(Panel1, "btnStart", {544, 16, 75, 25}, QStringLiteral("开始(&S)"));
     btnSave = MakeButton(Panel1, "btnSave", {544, 48, 75, 25}, QStringLiteral("保存(&V)"));
@@ -149,9 +149,9 @@ void TForm1::CreateControls()
     txtLeadingChar->setAccessibleName(CheckBox1->text());
     RichEdit1->setAccessibleName(QStringLiteral("结果区"));
 
-    QWidget* tabOrder[] = {RichEdit1, txtURL,         txtFPart1,           txtFPart2_Begining, txtFPart3,
+    QWidget* tabOrder[] = {RichEdit1,        txtURL,    txtFPart1,      txtFPart2_Begining,  txtFPart3,
                            txtFPart2_Ending, CheckBox1, txtLeadingChar, txtLeadingCharCount, btnStart,
-                           btnSave,   btnClose,       btnStop};
+                           btnSave,          btnClose,  btnStop};
     for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
 
     SaveDialog1 = Named(new platform::SaveDialog(this), "SaveDialog1");

@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "core/Version.h"
 #include "platform/Application.h"
 #include "platform/FilePaths.h"
-#include "ui/HomePage.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Shell.h"
-#include "core/Version.h"
+#include "ui/HomePage.h"
 
 // Looked up afresh every time: the manual may have been put in place or
 // removed since the last choice.
@@ -33,10 +33,7 @@ void TForm1::HomePage1Click(QObject*)
     platform::ShellOpen(HomePageAddress, HomePageAddress, "", platform::SW_SHOWNORMAL);
 }
 
-void TForm1::About1Click(QObject*)
-{
-    btnAboutClick(this);
-}
+void TForm1::About1Click(QObject*) { btnAboutClick(this); }
 
 // Four lines: the title and the project's version ("Quorvane 1.0"), an empty
 // line, the translator's credit (ending in a blank), the home page.

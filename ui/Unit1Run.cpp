@@ -17,13 +17,13 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Application.h"
 #include "core/GenerationRequest.h"
 #include "core/PaneAssignment.h"
+#include "core/UrlListBuilder.h"
+#include "platform/Application.h"
 #include "platform/ProgressBar.h"
 #include "platform/ResultsPane.h"
 #include "platform/Screen.h"
-#include "core/UrlListBuilder.h"
 
 /// Set by Stop, cleared at the start of every run, read after every line.
 /// One flag for the whole process, shared by nested runs.
@@ -123,8 +123,8 @@ void TForm1::btnStartClick(QObject*)
     const std::string filePrefix = TextOf(txtFPart1);
     const std::string baseAddress = TextOf(txtURL);
     const quorvane::GenerationRequest request =
-        quorvane::MakeRequest(baseAddress, filePrefix, TextOf(txtLeadingCharCount), TextOf(txtFPart2_Begining),
-                              TextOf(txtFPart2_Ending));
+        quorvane::MakeRequest(baseAddress, filePrefix, TextOf(txtLeadingCharCount),
+                              TextOf(txtFPart2_Begining), TextOf(txtFPart2_Ending));
 
     RunningState running(*this);
     running.Enter(WrappingDifference(request.LastNumber, request.FirstNumber));

@@ -70,10 +70,7 @@ TEST_P(LongValue, IsTakenWholeInEitherForm)
 }
 
 // A number text: blanks in front of the digit, as many as fit.
-std::string BlanksAndOne(std::size_t size)
-{
-    return std::string(size - 1, ' ') + "1";
-}
+std::string BlanksAndOne(std::size_t size) { return std::string(size - 1, ' ') + "1"; }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryOption, LongValue,

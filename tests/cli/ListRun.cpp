@@ -57,10 +57,7 @@ bool RefuseUnnamedFiles()
            syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
 }
 #else
-bool RefuseUnnamedFiles()
-{
-    return false;
-}
+bool RefuseUnnamedFiles() { return false; }
 #endif
 
 } // namespace
@@ -193,10 +190,7 @@ Outcome RunList(const Launch& launch)
     return Finish(pid, outFd, errFd);
 }
 
-Outcome RunList(std::vector<std::string> args)
-{
-    return RunList(Launch(std::move(args)));
-}
+Outcome RunList(std::vector<std::string> args) { return RunList(Launch(std::move(args))); }
 
 std::string DefaultLines(int first, int last, const std::string& lineEnd)
 {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/ScriptedHooks.h"
 #include "core/UrlListBuilder.h"
+#include "tests/core/ScriptedHooks.h"
 
 namespace {
 

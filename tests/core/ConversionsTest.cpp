@@ -22,10 +22,7 @@ using quorvane::ConvertError;
 using quorvane::IntToStr;
 using quorvane::StrToInt;
 
-std::string NotAnInteger(const std::string& text)
-{
-    return "'" + text + "' is not a valid integer value";
-}
+std::string NotAnInteger(const std::string& text) { return "'" + text + "' is not a valid integer value"; }
 
 // The message StrToInt fails with, or "(no error)".
 std::string FailureOf(const std::string& text)
@@ -314,10 +311,7 @@ struct Written {
 
 class IntToStrWrites : public testing::TestWithParam<Written> {};
 
-TEST_P(IntToStrWrites, TheShortestDecimalText)
-{
-    EXPECT_EQ(IntToStr(GetParam().value), GetParam().text);
-}
+TEST_P(IntToStrWrites, TheShortestDecimalText) { EXPECT_EQ(IntToStr(GetParam().value), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(Table, IntToStrWrites,
                          testing::Values(Written{0, "0"}, Written{1, "1"}, Written{-1, "-1"}, Written{9, "9"},

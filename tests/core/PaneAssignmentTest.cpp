@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/PaneAssignment.h"
-#include "tests/core/ScriptedHooks.h"
 #include "core/UrlListBuilder.h"
+#include "tests/core/ScriptedHooks.h"
 
 namespace {
 
@@ -27,10 +27,7 @@ std::string Repeat(const std::string& text, int count)
     return result;
 }
 
-std::string FullLine(char c)
-{
-    return std::string(PaneAssignment::MaxLine, c) + "\r\n";
-}
+std::string FullLine(char c) { return std::string(PaneAssignment::MaxLine, c) + "\r\n"; }
 
 struct Outcome {
     std::string lines;

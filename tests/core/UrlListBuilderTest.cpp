@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/FixedHooks.h"
-#include "tests/core/ScriptedHooks.h"
 #include "core/UrlListBuilder.h"
+#include "tests/core/ScriptedHooks.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ std::string Lines(const std::string& prefix, const std::vector<std::int32_t>& nu
                   const std::string& suffix)
 {
     std::string text;
-    for (std::int32_t n : numbers) text.append(prefix).append(std::to_string(n)).append(suffix).append("\r\n");
+    for (std::int32_t n : numbers)
+        text.append(prefix).append(std::to_string(n)).append(suffix).append("\r\n");
     return text;
 }
 

@@ -22,9 +22,9 @@
 
 #include "platform/Application.h"
 #include "platform/Errors.h"
+#include "platform/TextFile.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Files.h"
-#include "platform/TextFile.h"
 
 namespace {
 
@@ -214,7 +214,9 @@ INSTANTIATE_TEST_SUITE_P(Targets, CannotCreate,
                                            Uncreatable{"FolderIsAFile", "old.txt/list.txt"},
                                            Uncreatable{"FolderAsName", "folder"},
                                            Uncreatable{"ReadOnlyFile", "readonly.txt"}),
-                         [](const ::testing::TestParamInfo<Uncreatable>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Uncreatable>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(TextFileTest, RelativeNameIsReportedInFull)
 {

@@ -14,7 +14,8 @@ FormFixture::FormFixture()
     Application.Initialize();
     Application.SetTitle(QStringLiteral("Quorvane"));
     Application.ResetMainForm();
-    previousDisplay_ = platform::SetErrorDisplay([this](const std::string& text) { errors_.push_back(text); });
+    previousDisplay_ =
+        platform::SetErrorDisplay([this](const std::string& text) { errors_.push_back(text); });
     Application.CreateForm(Form1);
     Form1->show();
     Form1->activateWindow();

@@ -2,8 +2,8 @@
 
 namespace testing_support {
 
-std::optional<platform::SaveDialogChoice> ScriptedChooser::Choose(const platform::SaveDialogSettings& settings,
-                                                                  QWidget* parent)
+std::optional<platform::SaveDialogChoice>
+ScriptedChooser::Choose(const platform::SaveDialogSettings& settings, QWidget* parent)
 {
     asked.push_back(settings);
     parents.push_back(parent);

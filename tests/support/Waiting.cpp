@@ -13,13 +13,14 @@ void WhenReady(std::function<bool()> ready, std::function<void()> act)
     timer->setInterval(10);
     auto waited = std::make_shared<QElapsedTimer>();
     waited->start();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited, ready = std::move(ready), act = std::move(act)] {
-        const bool isReady = ready();
-        if (!isReady && waited->elapsed() < 10000) return;
-        timer->stop();
-        timer->deleteLater();
-        if (isReady) act();
-    });
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     [timer, waited, ready = std::move(ready), act = std::move(act)] {
+                         const bool isReady = ready();
+                         if (!isReady && waited->elapsed() < 10000) return;
+                         timer->stop();
+                         timer->deleteLater();
+                         if (isReady) act();
+                     });
     timer->start();
 }
 

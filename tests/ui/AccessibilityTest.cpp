@@ -22,11 +22,9 @@ private slots:
         QTest::addColumn<QString>("description");
         QTest::newRow("txtURL") << "主网址:" << QString();
         QTest::newRow("txtFPart1") << "文件名模板:" << QString();
-        QTest::newRow("txtFPart2_Begining")
-            << "起始值" << QStringLiteral("起始值");
+        QTest::newRow("txtFPart2_Begining") << "起始值" << QStringLiteral("起始值");
         QTest::newRow("txtFPart3") << "文件名后缀" << QString();
-        QTest::newRow("txtFPart2_Ending")
-            << "结束值" << QStringLiteral("结束值");
+        QTest::newRow("txtFPart2_Ending") << "结束值" << QStringLiteral("结束值");
         QTest::newRow("CheckBox1") << "主字符:" << QString();
         QTest::newRow("txtLeadingChar") << "主字符:" << QString();
         QTest::newRow("txtLeadingCharCount") << "位数:" << QString();
@@ -38,7 +36,8 @@ private slots:
         QFETCH(QString, description);
         FormFixture fixture;
 
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(fixture.named(QTest::currentDataTag()));
+        QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(fixture.named(QTest::currentDataTag()));
         QVERIFY(accessible);
         QCOMPARE(accessible->text(QAccessible::Name), name);
         QCOMPARE(accessible->text(QAccessible::Description), description);

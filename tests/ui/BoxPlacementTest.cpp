@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/FormFixture.h"
-#include "tests/support/Waiting.h"
 #include "platform/MessageBoxes.h"
 #include "platform/WindowSystem.h"
+#include "tests/support/FormFixture.h"
+#include "tests/support/Waiting.h"
 
 using ShowBox = std::function<void(const std::string&)>;
 Q_DECLARE_METATYPE(ShowBox)

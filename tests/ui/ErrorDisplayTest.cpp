@@ -34,7 +34,10 @@ void FailWith(const std::string& message)
 // Installs a display for the length of a test, then puts the previous one back.
 class DisplayGuard {
 public:
-    explicit DisplayGuard(platform::ErrorDisplay display) : previous_(platform::SetErrorDisplay(std::move(display))) {}
+    explicit DisplayGuard(platform::ErrorDisplay display)
+        : previous_(platform::SetErrorDisplay(std::move(display)))
+    {
+    }
     ~DisplayGuard() { platform::SetErrorDisplay(previous_); }
     DisplayGuard(const DisplayGuard&) = delete;
     DisplayGuard& operator=(const DisplayGuard&) = delete;
@@ -231,10 +234,14 @@ private slots:
             },
             [closeBy](QWidget* modal) {
                 auto* box = qobject_cast<QMessageBox*>(modal);
-                if (closeBy == "Enter") QTest::keyClick(modal, Qt::Key_Return);
-                else if (closeBy == "Esc") QTest::keyClick(modal, Qt::Key_Escape);
-                else if (closeBy == "Space") QTest::keyClick(box->buttons().front(), Qt::Key_Space);
-                else QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+                if (closeBy == "Enter")
+                    QTest::keyClick(modal, Qt::Key_Return);
+                else if (closeBy == "Esc")
+                    QTest::keyClick(modal, Qt::Key_Escape);
+                else if (closeBy == "Space")
+                    QTest::keyClick(box->buttons().front(), Qt::Key_Space);
+                else
+                    QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
                 // Whatever the check found, never leave the box open.
                 if (modal->isVisible()) {
                     qWarning("the box did not close by %s", qPrintable(closeBy));
@@ -276,10 +283,14 @@ private slots:
         QFETCH(bool, inHandler);
 
         auto close = [&] {
-            if (how == "close box") form()->close();
-            else if (how == "btnClose") QTest::mouseClick(form()->btnClose, Qt::LeftButton);
-            else if (how == "File > Exit") form()->Exit1->trigger();
-            else QTest::keyClick(form()->txtURL, Qt::Key_C, Qt::AltModifier);
+            if (how == "close box")
+                form()->close();
+            else if (how == "btnClose")
+                QTest::mouseClick(form()->btnClose, Qt::LeftButton);
+            else if (how == "File > Exit")
+                form()->Exit1->trigger();
+            else
+                QTest::keyClick(form()->txtURL, Qt::Key_C, Qt::AltModifier);
         };
 
         form()->txtURL->setFocus();
@@ -337,9 +348,12 @@ private slots:
         std::vector<std::string> log;
         QTimer::singleShot(50, Form1, [&] {
             platform::Dispatch([&] {
-                if (how == "close box") Form1->close();
-                else if (how == "btnClose") Form1->btnClose->click();
-                else Form1->Exit1->trigger();
+                if (how == "close box")
+                    Form1->close();
+                else if (how == "btnClose")
+                    Form1->btnClose->click();
+                else
+                    Form1->Exit1->trigger();
                 for (int i = 0; i < 5; ++i) {
                     Application.ProcessMessages(); // as a run does after each line
                     QTest::qSleep(10);

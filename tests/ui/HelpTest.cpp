@@ -19,16 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "core/Version.h"
 #include "platform/Application.h"
 #include "platform/FilePaths.h"
+#include "platform/ProgressBar.h"
+#include "platform/ResultsPane.h"
+#include "platform/Shell.h"
 #include "tests/support/Files.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/Waiting.h"
 #include "ui/HomePage.h"
-#include "platform/ProgressBar.h"
-#include "platform/ResultsPane.h"
-#include "platform/Shell.h"
-#include "core/Version.h"
 
 using testing_support::FormFixture;
 using testing_support::WhenModalOpens;

@@ -23,9 +23,9 @@
 #include <map>
 #include <memory>
 
-#include "tests/support/FormFixture.h"
 #include "platform/ProgressBar.h"
 #include "platform/ResultsPane.h"
+#include "tests/support/FormFixture.h"
 
 namespace {
 
@@ -119,19 +119,20 @@ private slots:
         QTest::addColumn<QStringList>("order"); // from the pane, round to the pane
 
         QTest::newRow("switch off") << false << false
-                                    << QStringList{"txtURL",    "txtFPart1", "txtFPart2_Begining",
+                                    << QStringList{"txtURL",    "txtFPart1",        "txtFPart2_Begining",
                                                    "txtFPart3", "txtFPart2_Ending", "CheckBox1",
-                                                   "btnStart",  "btnSave",   "btnClose", "RichEdit1"};
-        QTest::newRow("switch on") << true << false
-                                   << QStringList{"txtURL",         "txtFPart1", "txtFPart2_Begining", "txtFPart3",
-                                                  "txtFPart2_Ending", "CheckBox1", "txtLeadingChar",
-                                                  "txtLeadingCharCount", "btnStart", "btnSave", "btnClose",
-                                                  "RichEdit1"};
+                                                   "btnStart",  "btnSave",          "btnClose",
+                                                   "RichEdit1"};
+        QTest::newRow("switch on")
+            << true << false
+            << QStringList{"txtURL",           "txtFPart1", "txtFPart2_Begining", "txtFPart3",
+                           "txtFPart2_Ending", "CheckBox1", "txtLeadingChar",     "txtLeadingCharCount",
+                           "btnStart",         "btnSave",   "btnClose",           "RichEdit1"};
         // Disabled Start, Save and Close and the hidden Close are skipped; Stop is last.
-        QTest::newRow("running buttons") << false << true
-                                         << QStringList{"txtURL",    "txtFPart1", "txtFPart2_Begining",
-                                                        "txtFPart3", "txtFPart2_Ending", "CheckBox1",
-                                                        "btnStop",   "RichEdit1"};
+        QTest::newRow("running buttons")
+            << false << true
+            << QStringList{"txtURL",    "txtFPart1", "txtFPart2_Begining", "txtFPart3", "txtFPart2_Ending",
+                           "CheckBox1", "btnStop",   "RichEdit1"};
     }
 
     void tabOrder()
@@ -262,7 +263,8 @@ private slots:
                 QTest::addRow("%s+Enter on %s", heldName, on) << false << on << Qt::Key_Return << held;
             }
             QTest::addRow("%s+Enter on btnStop", heldName) << true << "btnStop" << Qt::Key_Return << held;
-            QTest::addRow("%s+Esc on txtURL while running", heldName) << true << "txtURL" << Qt::Key_Escape << held;
+            QTest::addRow("%s+Esc on txtURL while running", heldName)
+                << true << "txtURL" << Qt::Key_Escape << held;
             QTest::addRow("%s+Esc on btnStop", heldName) << true << "btnStop" << Qt::Key_Escape << held;
         }
         // Esc while idle: no cancel button is shown.
@@ -273,8 +275,10 @@ private slots:
         QTest::newRow("Esc in the pane while running") << true << "RichEdit1" << Qt::Key_Escape << none;
         QTest::newRow("Enter in the pane while running") << true << "RichEdit1" << Qt::Key_Return << none;
         // Enter while the default button is disabled.
-        QTest::newRow("Enter on txtURL while Start is disabled") << true << "txtURL" << Qt::Key_Return << none;
-        QTest::newRow("Enter on CheckBox1 while Start is disabled") << true << "CheckBox1" << Qt::Key_Return << none;
+        QTest::newRow("Enter on txtURL while Start is disabled")
+            << true << "txtURL" << Qt::Key_Return << none;
+        QTest::newRow("Enter on CheckBox1 while Start is disabled")
+            << true << "CheckBox1" << Qt::Key_Return << none;
     }
 
     void keysThatPressNothing()
@@ -308,7 +312,8 @@ private slots:
         QFETCH(QString, focusOn);
         unplugAllButtons();
         showRunningButtons();
-        if (focusOn == "txtLeadingChar") QTest::mouseClick(form()->CheckBox1, Qt::LeftButton, {}, QPoint(6, 8));
+        if (focusOn == "txtLeadingChar")
+            QTest::mouseClick(form()->CheckBox1, Qt::LeftButton, {}, QPoint(6, 8));
         Clicks clicks(form());
         if (focusOn.isEmpty()) {
             QApplication::focusWidget()->clearFocus();
@@ -400,8 +405,10 @@ private slots:
         }
         for (Qt::Key key : {Qt::Key_S, Qt::Key_V, Qt::Key_C, Qt::Key_T}) Key(key);
         settle();
-        if (auto* edit = qobject_cast<QLineEdit*>(target)) QCOMPARE(edit->text(), QStringLiteral("svct"));
-        else QCOMPARE(form()->RichEdit1->toPlainText(), QStringLiteral("svct"));
+        if (auto* edit = qobject_cast<QLineEdit*>(target))
+            QCOMPARE(edit->text(), QStringLiteral("svct"));
+        else
+            QCOMPARE(form()->RichEdit1->toPlainText(), QStringLiteral("svct"));
         QCOMPARE(clicks.pressed(), QStringList());
     }
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/FormFixture.h"
 #include "core/GenerationRequest.h"
+#include "core/UrlListBuilder.h"
 #include "platform/ProgressBar.h"
 #include "platform/ResultsPane.h"
-#include "core/UrlListBuilder.h"
+#include "tests/support/FormFixture.h"
 
 using testing_support::FormFixture;
 

@@ -19,10 +19,10 @@
 #include <memory>
 
 #include "platform/Bevel.h"
-#include "tests/support/FormFixture.h"
 #include "platform/Form.h"
 #include "platform/ProgressBar.h"
 #include "platform/ResultsPane.h"
+#include "tests/support/FormFixture.h"
 
 namespace {
 
@@ -46,7 +46,10 @@ private:
     TForm1* form() const { return fixture_->form(); }
 
     // Every control on the panel.
-    QList<QWidget*> panelControls() const { return form()->Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly); }
+    QList<QWidget*> panelControls() const
+    {
+        return form()->Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    }
 
 private slots:
     void init() { fixture_ = std::make_unique<testing_support::FormFixture>(); }
@@ -335,9 +338,9 @@ private slots:
                  (QSet<QString>{QStringLiteral("Label1"), QStringLiteral("Label2"), QStringLiteral("Label3"),
                                 QStringLiteral("Bevel1")}));
         const QStringList above = stacking.mid(4);
-        QCOMPARE(above, (QStringList{"txtFPart1", "txtFPart2_Begining", "txtFPart3", "txtFPart2_Ending", "CheckBox1",
-                                     "txtLeadingChar", "txtLeadingCharCount", "txtURL", "btnStart", "btnSave",
-                                     "btnClose", "ProgressBar1", "btnStop"}));
+        QCOMPARE(above, (QStringList{"txtFPart1", "txtFPart2_Begining", "txtFPart3", "txtFPart2_Ending",
+                                     "CheckBox1", "txtLeadingChar", "txtLeadingCharCount", "txtURL",
+                                     "btnStart", "btnSave", "btnClose", "ProgressBar1", "btnStop"}));
     }
 
     void aClickOnTheRightOfTheCheckBoxLandsInThePadField()

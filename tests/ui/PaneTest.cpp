@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/FormFixture.h"
 #include "platform/ResultsPane.h"
+#include "tests/support/FormFixture.h"
 
 using testing_support::FormFixture;
 
@@ -44,7 +44,8 @@ std::string DefaultList(TForm1* form, int last)
     const std::string prefix = (form->txtURL->text() + form->txtFPart1->text()).toStdString();
     const std::string suffix = form->txtFPart3->text().toStdString();
     std::string text;
-    for (int n = 1; n <= last; ++n) text.append(prefix).append(std::to_string(n)).append(suffix).append("\r\n");
+    for (int n = 1; n <= last; ++n)
+        text.append(prefix).append(std::to_string(n)).append(suffix).append("\r\n");
     return text;
 }
 
@@ -75,7 +76,8 @@ MenuSeen OpenMenu(const std::function<void()>& open, Qt::Key letter = Qt::Key_un
         seen.actions = menu->actions();
         seen.allEnabledAndVisible = true;
         for (QAction* action : seen.actions) {
-            if (!action->isEnabled() || !action->isVisible() || action->isChecked()) seen.allEnabledAndVisible = false;
+            if (!action->isEnabled() || !action->isVisible() || action->isChecked())
+                seen.allEnabledAndVisible = false;
         }
         seen.position = menu->pos();
         if (whileOpen) whileOpen();
@@ -134,7 +136,8 @@ private slots:
         QTest::addColumn<std::string>("shown");
         QTest::addColumn<std::string>("error");
 
-        QTest::newRow("list of a run") << std::string("a\r\nb\r\n") << std::string("a\r\nb\r\n") << std::string();
+        QTest::newRow("list of a run")
+            << std::string("a\r\nb\r\n") << std::string("a\r\nb\r\n") << std::string();
         QTest::newRow("last line without a break")
             << std::string("a\r\nb") << std::string("a\r\nb\r\n") << std::string();
         QTest::newRow("lone CR and lone LF end lines")
@@ -151,26 +154,26 @@ private slots:
 
         // The line limit counts bytes of the 8-bit text.
         QTest::newRow("line of 4094 bytes") << FullLine('x') << FullLine('x') << std::string();
-        QTest::newRow("line of 4095 bytes")
-            << "a\r\n" + std::string(4095, 'x') + "\r\nb\r\n" << std::string("a\r\n") << std::string(kLongLine);
+        QTest::newRow("line of 4095 bytes") << "a\r\n" + std::string(4095, 'x') + "\r\nb\r\n"
+                                            << std::string("a\r\n") << std::string(kLongLine);
         QTest::newRow("line of 1365 three-byte characters")
             << Repeat("字", 1365) << std::string() << std::string(kLongLine);
-        QTest::newRow("long first line leaves the pane empty")
-            << std::string(5000, 'x') + "\r\nb\r\n" << std::string() << std::string(kLongLine);
+        QTest::newRow("long first line leaves the pane empty") << std::string(5000, 'x') + "\r\nb\r\n"
+                                                               << std::string() << std::string(kLongLine);
 
         // The capacity counts every line break as two bytes.
-        QTest::newRow("exactly 65536 bytes") << Repeat(FullLine('x'), 16) << Repeat(FullLine('x'), 16)
-                                            << std::string();
-        QTest::newRow("one line more") << Repeat(FullLine('x'), 16) + "y" << Repeat(FullLine('x'), 16)
-                                      << std::string(kOutOfCapacity);
+        QTest::newRow("exactly 65536 bytes")
+            << Repeat(FullLine('x'), 16) << Repeat(FullLine('x'), 16) << std::string();
+        QTest::newRow("one line more")
+            << Repeat(FullLine('x'), 16) + "y" << Repeat(FullLine('x'), 16) << std::string(kOutOfCapacity);
         QTest::newRow("a line that does not fit is left out whole")
             << "a\r\n" + Repeat(FullLine('x'), 16) << "a\r\n" + Repeat(FullLine('x'), 15)
             << std::string(kOutOfCapacity);
         QTest::newRow("an empty line still takes its break")
-            << Repeat(FullLine('x'), 16) + "\r\n" << Repeat(FullLine('x'), 16) << std::string(kOutOfCapacity);
-        QTest::newRow("length is refused before room")
-            << Repeat(FullLine('x'), 16) + std::string(5000, 'y') << Repeat(FullLine('x'), 16)
-            << std::string(kLongLine);
+            << Repeat(FullLine('x'), 16) + "\r\n"
+            << Repeat(FullLine('x'), 16) << std::string(kOutOfCapacity);
+        QTest::newRow("length is refused before room") << Repeat(FullLine('x'), 16) + std::string(5000, 'y')
+                                                       << Repeat(FullLine('x'), 16) << std::string(kLongLine);
     }
 
     void assignLines()
@@ -381,14 +384,16 @@ private slots:
             seen = OpenMenu([&] { QTest::mouseClick(pane()->viewport(), Qt::RightButton, {}, click); });
         } else {
             expected = pane()->mapToGlobal(QPoint(0, 0));
-            const Qt::KeyboardModifiers held = how == QLatin1String("menu key") ? Qt::NoModifier : Qt::ShiftModifier;
+            const Qt::KeyboardModifiers held =
+                how == QLatin1String("menu key") ? Qt::NoModifier : Qt::ShiftModifier;
             seen = OpenMenu([&] { QTest::keyClick(pane(), Qt::Key_Menu, held); });
         }
 
         QCOMPARE(seen.opened, opens);
         if (!opens) return;
         if (windowMenu) QCOMPARE(seen.menu, form()->PopupMenu1);
-        QCOMPARE(seen.actions, (QList<QAction*>{form()->Copy1, form()->SelectAll1, form()->N1, form()->Clear1}));
+        QCOMPARE(seen.actions,
+                 (QList<QAction*>{form()->Copy1, form()->SelectAll1, form()->N1, form()->Clear1}));
         QVERIFY(form()->N1->isSeparator());
         QVERIFY(seen.allEnabledAndVisible);
         QCOMPARE(seen.position, expected);
@@ -453,7 +458,8 @@ private slots:
         // Fill the pane to `room` bytes short of its capacity, the last line
         // without a break, and put the cursor at its end.
         const std::size_t free = static_cast<std::size_t>(room);
-        pane()->setPlainText(QString::fromStdString(Repeat(FullLine('x'), 15) + std::string(4096 - free, 'z')));
+        pane()->setPlainText(
+            QString::fromStdString(Repeat(FullLine('x'), 15) + std::string(4096 - free, 'z')));
         pane()->moveCursor(QTextCursor::End);
         QCOMPARE(pane()->TextSize(), 65536 - free);
         const std::string before = pane()->Text();

@@ -84,8 +84,11 @@ struct RunningSnapshot {
 
 RunningSnapshot Snapshot(TForm1* form)
 {
-    return {form->btnStart->isEnabled(), form->btnSave->isEnabled(),  form->btnClose->isVisible(),
-            form->btnStop->isVisible(),  form->ProgressBar1->isVisible(),
+    return {form->btnStart->isEnabled(),
+            form->btnSave->isEnabled(),
+            form->btnClose->isVisible(),
+            form->btnStop->isVisible(),
+            form->ProgressBar1->isVisible(),
             platform::Screen::CurrentCursor() == platform::Screen::Cursor::HourGlass};
 }
 
@@ -208,7 +211,8 @@ private slots:
             QCOMPARE(stopClicked.count(), 1);
             QVERIFY2(form->ProgressBar1->value() < 999999, "the run was not stopped");
             // Alt+T clicks a moment later, so the list may have outgrown the pane by then.
-            for (const std::string& error : fixture_->errors()) QCOMPARE(error, std::string("RichEdit line insertion error."));
+            for (const std::string& error : fixture_->errors())
+                QCOMPARE(error, std::string("RichEdit line insertion error."));
         } else {
             QCOMPARE(stopClicked.count(), 0);
             QCOMPARE(lines, 400);
@@ -292,7 +296,7 @@ private slots:
         TForm1* form = fixture_->form();
         form->txtFPart2_Ending->setText("6");
         EveryLine watch(form, [&](int position) {
-            if (position == 1) QTest::keyClicks(form->txtFPart3, "x");    // after line 2
+            if (position == 1) QTest::keyClicks(form->txtFPart3, "x"); // after line 2
             if (position == 3) QTest::mouseClick(form->CheckBox1, Qt::LeftButton, {}, QPoint(5, 8));
             return position < 3;
         });
@@ -338,7 +342,8 @@ private slots:
                 form->Start1->trigger();
                 paneAfterNested = form->RichEdit1->Text();
                 idleAfterNested = form->btnStart->isEnabled() && !form->btnStop->isVisible() &&
-                                  !form->ProgressBar1->isVisible() && QApplication::overrideCursor() == nullptr;
+                                  !form->ProgressBar1->isVisible() &&
+                                  QApplication::overrideCursor() == nullptr;
             }
             return true;
         });

@@ -51,7 +51,8 @@ QStringList ListedNames(QFileDialog* dialog)
     QStringList names;
     if (list == nullptr || list->model() == nullptr) return names;
     const QModelIndex root = list->rootIndex();
-    for (int row = 0; row < list->model()->rowCount(root); ++row) names << list->model()->index(row, 0, root).data().toString();
+    for (int row = 0; row < list->model()->rowCount(root); ++row)
+        names << list->model()->index(row, 0, root).data().toString();
     names.sort();
     return names;
 }
@@ -99,8 +100,9 @@ private slots:
     {
         platform::SaveDialog* dialog = form()->SaveDialog1;
         QCOMPARE(dialog->Filter(), QStringLiteral("文本文件  (*.txt)|*.txt|所有文件  (*.*)|*.*"));
-        QCOMPARE(dialog->Filters(), (QList<platform::FileFilter>{{QStringLiteral("文本文件  (*.txt)"), "*.txt"},
-                                                                {QStringLiteral("所有文件  (*.*)"), "*.*"}}));
+        QCOMPARE(dialog->Filters(),
+                 (QList<platform::FileFilter>{{QStringLiteral("文本文件  (*.txt)"), "*.txt"},
+                                              {QStringLiteral("所有文件  (*.*)"), "*.*"}}));
         QCOMPARE(dialog->FilterIndex(), 1);
         QCOMPARE(dialog->FileName(), QString());
         QVERIFY(dialog->OverwritePrompt());
@@ -118,11 +120,13 @@ private slots:
         const std::string example = "img1_qtr.jpg\r\nimg2_qtr.jpg\r\nimg3_qtr.jpg\r\n";
         QTest::newRow("list of a run") << example << "list.txt" << std::string();
         QTest::newRow("empty pane") << std::string() << "list.txt" << std::string();
-        QTest::newRow("empty pane cuts an existing file") << std::string() << "list.txt" << std::string("old list\r\n");
+        QTest::newRow("empty pane cuts an existing file")
+            << std::string() << "list.txt" << std::string("old list\r\n");
         QTest::newRow("over a longer file") << example << "list.txt" << std::string(10000, 'o');
         QTest::newRow("no extension is added") << example << "list" << std::string();
         QTest::newRow("plain text under an rtf name") << example << "list.rtf" << std::string();
-        QTest::newRow("8-bit text, no byte-order mark") << std::string("图片1.jpg\r\n") << "list.txt" << std::string();
+        QTest::newRow("8-bit text, no byte-order mark")
+            << std::string("图片1.jpg\r\n") << "list.txt" << std::string();
     }
 
     void savedBytes()
@@ -156,7 +160,8 @@ private slots:
     {
         std::string list;
         const std::string prefix = (form()->txtURL->text() + form()->txtFPart1->text()).toStdString();
-        for (int n = 1; n <= 200; ++n) list += prefix + std::to_string(n) + form()->txtFPart3->text().toStdString() + "\r\n";
+        for (int n = 1; n <= 200; ++n)
+            list += prefix + std::to_string(n) + form()->txtFPart3->text().toStdString() + "\r\n";
         form()->RichEdit1->AssignLines(list);
         Save(InDir("default.txt"));
 

@@ -13,9 +13,9 @@
 
 #include <functional>
 
+#include "app/Startup.h"
 #include "platform/Application.h"
 #include "platform/ResultsPane.h"
-#include "app/Startup.h"
 #include "tests/support/Waiting.h"
 #include "ui/Unit1.h"
 
