@@ -16,16 +16,17 @@ last=$3
 seconds=${4:-60}
 command -v xvfb-run >/dev/null || { echo "xvfb-run missing (package xvfb)"; exit 1; }
 command -v xdotool >/dev/null || { echo "xdotool missing (package xdotool)"; exit 1; }
+# shellcheck source=tests/e2e/driving.sh
+source "$(dirname "$0")/../../tests/e2e/driving.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cat > "$work/session.sh" <<'SESSION'
 set -euo pipefail
-app=$1 first=$2 last=$3 seconds=$4
-"$app" 2>/dev/null &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+source "$1"
+app=$2 first=$3 last=$4 seconds=$5
+start_program "$app" 2>/dev/null
 kib() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$pid/status"; }
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 # Whether the program used more than a fifth of a second of CPU in a second.
@@ -35,20 +36,10 @@ busy() {
     sleep 1
     [ $(($(ticks) - before)) -gt $(($(getconf CLK_TCK) / 5)) ]
 }
-boxes() { xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | grep -cv "^$main$" || true; }
 
-main=$(xdotool search --sync --onlyvisible --name '^Quorvane$' | head -n 1)
-xdotool windowfocus --sync "$main"
-sleep 0.5
+focus_main
 echo "at start: $(kib VmRSS) KiB resident"
-
-# From the results pane: Tab x3 reaches the first number (its text selected
-# on the way in), Tab x2 the last number.
-xdotool key --delay 50 Tab Tab Tab
-xdotool type --delay 30 -- "$first"
-xdotool key --delay 50 Tab Tab
-xdotool type --delay 30 -- "$last"
-xdotool key Return
+type_range "$first" "$last"
 start=$(date +%s)
 
 outcome=ended
@@ -56,7 +47,7 @@ while :; do
     sleep 5
     elapsed=$(($(date +%s) - start))
     echo "after ${elapsed} s: $(kib VmRSS) KiB resident"
-    [ "$(boxes)" -gt 0 ] && break # the list was placed and refused in part
+    box_shown && break # the list was placed and refused in part
     busy || break # idle again: the run ended with a list that fitted
     if [ "$elapsed" -ge "$seconds" ] && [ $outcome = ended ]; then
         xdotool key alt+t
@@ -66,19 +57,12 @@ while :; do
 done
 sleep 1
 echo "peak: $(kib VmHWM) KiB resident (VmHWM); the run $outcome"
-if [ "$(boxes)" -gt 0 ]; then
+if box_shown; then
     echo "an error box was shown (the list outgrew the pane)"
     xdotool key Return
     sleep 0.5
 fi
-xdotool windowfocus --sync "$main"
-xdotool key alt+c
-for _ in $(seq 50); do
-    kill -0 $pid 2>/dev/null || exit 0
-    sleep 0.2
-done
-echo "the program did not end after Close"
-exit 1
+close_program
 SESSION
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/session.sh" "$app" "$first" "$last" "$seconds"
+on_xvfb "$work/session.sh" "$app" "$first" "$last" "$seconds"

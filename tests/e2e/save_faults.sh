@@ -13,9 +13,10 @@
 set -euo pipefail
 
 app=$1
-skip() { echo "SKIP: $*"; exit 77; }
-command -v xvfb-run >/dev/null || skip "xvfb-run missing (package xvfb)"
-command -v xdotool >/dev/null || skip "xdotool missing (package xdotool)"
+# shellcheck source=tests/e2e/driving.sh
+source "$(dirname "$0")/driving.sh"
+need xvfb-run xvfb
+need xdotool xdotool
 
 work=$(mktemp -d)
 cleanup() {
@@ -32,15 +33,14 @@ head -c 3001 /dev/urandom | base64 -w 0 | head -c 3001 > "$work/old.txt"
 # makes the list 1..600 (about 30 KB) and saves it over LIST.
 cat > "$work/session.sh" <<'SESSION'
 set -euo pipefail
-work=$1 list=$2
-shift 2
+source "$1"
+work=$2 list=$3
+shift 3
 # The X server's key, readable by whichever user runs the program.
 install -m 644 "$XAUTHORITY" "$work/xauthority"
 export XAUTHORITY="$work/xauthority"
-"$@" "$work/quorvane" 2>"$work/app.log" &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
-known=()
+start_program "$@" "$work/quorvane" 2>"$work/app.log"
+known=("$main")
 # The id of a new window whose name matches NAME (one not in `known`).
 wait_for() {
     local id=
@@ -54,24 +54,15 @@ wait_for() {
     echo "$id"
 }
 
-main=$(xdotool search --sync --onlyvisible --name '^Quorvane$' | head -n 1)
-known+=("$main")
-xdotool windowfocus --sync "$main"
-sleep 0.5
-xdotool key --delay 50 Tab Tab Tab
-xdotool type --delay 50 1
-xdotool key --delay 50 Tab Tab
-xdotool type --delay 50 600
-xdotool key Return
+focus_main
+type_range 1 600
 sleep 1
 
 xdotool key alt+v
 dialog=$(wait_for '.')
 known+=("$dialog")
 xdotool windowfocus --sync "$dialog"
-sleep 0.5
-xdotool type --delay 20 "$list"
-xdotool key Return
+type_file_name "$list"
 # The dialog asks before it replaces the existing file.
 question=$(wait_for '.')
 xdotool windowfocus --sync "$question"
@@ -83,21 +74,9 @@ xdotool windowfocus --sync "$box"
 sleep 0.3
 xdotool key Return
 sleep 0.5
-kill -0 $pid 2>/dev/null || { echo "the program ended after the error box"; exit 1; }
-xdotool windowfocus --sync "$main"
-xdotool key alt+c
-for _ in $(seq 50); do
-    if ! kill -0 $pid 2>/dev/null; then
-        trap - EXIT
-        status=0
-        wait $pid || status=$?
-        [ $status -eq 0 ] || { echo "the program ended with status $status"; exit 1; }
-        exit 0
-    fi
-    sleep 0.2
-done
-echo "the program did not end after Close"
-exit 1
+kill -0 $pid 2>/dev/null || fail "the program ended after the error box"
+close_program
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
 SESSION
 
 # CASE FOLDER DRIVER_AS...: saves over FOLDER/list.txt and checks the outcome.
@@ -105,7 +84,7 @@ check() {
     local case=$1 folder=$2
     shift 2
     echo "== $case"
-    xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/session.sh" "$work" "$folder/list.txt" "$@" ||
+    on_xvfb "$work/session.sh" "$work" "$folder/list.txt" "$@" ||
         { echo "$case: the program said:"; tail -n 20 "$work/app.log"; exit 1; }
     cmp "$folder/list.txt" "$work/old.txt" || { echo "$case: the old list was changed"; exit 1; }
     [ "$(ls -A "$folder")" = list.txt ] || { echo "$case: left behind: $(ls -A "$folder")"; exit 1; }

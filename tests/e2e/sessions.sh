@@ -12,13 +12,11 @@
 set -euo pipefail
 
 app=$1
-skip() {
-    echo "SKIP: $*"
-    exit 77
-}
+# shellcheck source=tests/e2e/driving.sh
+source "$(dirname "$0")/driving.sh"
 if [ -z "${QUORVANE_XVFB:-}" ]; then
-    command -v xvfb-run >/dev/null || skip "xvfb-run missing (package xvfb)"
-    command -v xdotool >/dev/null || skip "xdotool missing (package xdotool)"
+    need xvfb-run xvfb
+    need xdotool xdotool
     exec xvfb-run -a -s "-screen 0 1024x768x24" env QUORVANE_XVFB=1 bash "$0" "$@"
 fi
 # shellcheck source=tests/e2e/weston.sh
@@ -41,16 +39,6 @@ fail() {
     echo "--- program's output:"
     tail -n 20 "$work/app.log"
     exit 1
-}
-
-# Waits up to 20 s for a condition.
-await() {
-    local _
-    for _ in $(seq 100); do
-        "$@" && return 0
-        sleep 0.2
-    done
-    return 1
 }
 
 on_wayland() { grep -q 'xdg_toplevel@[0-9]*\.set_title("Quorvane")' "$work/app.log"; }

@@ -11,18 +11,20 @@ set -euo pipefail
 kind=$1
 app=$2
 wm_delete=$3
-skip() { echo "SKIP: $*"; exit 77; }
-command -v xvfb-run >/dev/null || skip "xvfb-run missing (package xvfb)"
-command -v xdotool >/dev/null || skip "xdotool missing (package xdotool)"
-command -v xwininfo >/dev/null || skip "xwininfo missing (package x11-utils)"
-[ "$kind" = bare ] || command -v openbox >/dev/null || skip "openbox missing (package openbox)"
+# shellcheck source=tests/e2e/driving.sh
+source "$(dirname "$0")/driving.sh"
+need xvfb-run xvfb
+need xdotool xdotool
+need xwininfo x11-utils
+[ "$kind" = bare ] || need openbox openbox
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cat > "$work/session.sh" <<'SESSION'
 set -euo pipefail
-kind=$1 app=$2 wm_delete=$3 work=$4
+source "$1"
+kind=$2 app=$3 wm_delete=$4 work=$5
 
 fail() { echo "FAIL ($kind, $case): $*"; exit 1; }
 
@@ -49,10 +51,7 @@ window_geometry() {
 # the screen position of the window's panel (below the menu bar), from
 # which the controls are placed as the window lays them out.
 start() {
-    "$app" 2>>"$work/app.log" &
-    pid=$!
-    main=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" --name '^Quorvane$' | head -n 1) ||
-        fail "the window did not appear"
+    start_program "$app" 2>>"$work/app.log"
     sleep 0.5
     window_geometry
     x0=$left
@@ -64,28 +63,8 @@ click_start_button() { click_at $((x0 + 581)) $((y0 + 28)); }
 
 # Waits until the program has ended and checks its exit status.
 ends_with_zero() {
-    for _ in $(seq 100); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            local status=0
-            wait "$pid" || status=$?
-            [ "$status" -eq 0 ] || fail "the program ended with status $status"
-            return 0
-        fi
-        sleep 0.1
-    done
-    kill "$pid" 2>/dev/null || true
-    fail "the program did not end"
-}
-
-# Waits for a second window of the program (a dialog or a message box).
-wait_for_box() {
-    local windows
-    for _ in $(seq 100); do
-        windows=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -cv "^$main$" || true)
-        [ "$windows" -gt 0 ] && return 0
-        sleep 0.1
-    done
-    return 1
+    wait_for_end "the program did not end"
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }
 
 # A run long enough to need Stop: the last number becomes 100000000, typed
@@ -111,7 +90,7 @@ long_run_fields
 click_start_button
 sleep 1
 xdotool key Escape
-wait_for_box || fail "Esc did not stop the run"
+await box_shown || fail "Esc did not stop the run"
 sleep 0.3
 xdotool key Return
 sleep 0.5
@@ -123,15 +102,9 @@ case=save
 start
 click_at $((x0 + 300)) $((y0 + 250)) # into the results pane
 xdotool key alt+v
-wait_for_box || fail "the save dialog did not open"
-sleep 0.5
-xdotool type --delay 20 "$work/saved.txt"
-xdotool key Return
-for _ in $(seq 50); do
-    [ -f "$work/saved.txt" ] && break
-    sleep 0.1
-done
-[ -f "$work/saved.txt" ] || fail "nothing was saved"
+await box_shown || fail "the save dialog did not open"
+type_file_name "$work/saved.txt"
+await test -f "$work/saved.txt" || fail "nothing was saved"
 sleep 0.5
 xdotool key alt+c
 ends_with_zero
@@ -154,7 +127,7 @@ sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the program ended during the run"
 xdotool search --onlyvisible --pid "$pid" | grep -q "^$main$" || fail "the window went during the run"
 click_close_button # Stop
-wait_for_box || fail "the run did not end on Stop"
+await box_shown || fail "the run did not end on Stop"
 sleep 0.3
 xdotool key Return
 ends_with_zero
@@ -162,4 +135,4 @@ ends_with_zero
 echo "all cases passed ($kind)"
 SESSION
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/session.sh" "$kind" "$app" "$wm_delete" "$work"
+on_xvfb "$work/session.sh" "$kind" "$app" "$wm_delete" "$work"
