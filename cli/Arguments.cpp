@@ -12,10 +12,13 @@ namespace {
 
 // What the command line said, before defaults and --like fill the gaps.
 struct Given {
-    std::optional<std::string> base, prefix, first, last, suffix, padText, padWidth, like, output;
+    std::optional<std::string> base, prefix, first, last, suffix, padText, padWidth, like, output, format,
+        name;
     std::optional<bool> pad, lf;
     bool help = false;
     bool version = false;
+    bool count = false;
+    std::vector<std::string> patterns;
 };
 
 // One option and where its value goes: exactly one of the three is set.
@@ -27,7 +30,7 @@ struct OptionSpec {
     bool Given::*flag = nullptr;                        // --name alone
 };
 
-constexpr std::array<OptionSpec, 13> kOptions{{
+constexpr std::array<OptionSpec, 16> kOptions{{
     {"base", '\0', &Given::base},
     {"prefix", '\0', &Given::prefix},
     {"first", '\0', &Given::first},
@@ -39,6 +42,9 @@ constexpr std::array<OptionSpec, 13> kOptions{{
     {"like", '\0', &Given::like},
     {"output", 'o', &Given::output},
     {"lf", '\0', nullptr, &Given::lf},
+    {"format", '\0', &Given::format},
+    {"name", '\0', &Given::name},
+    {"count", '\0', nullptr, nullptr, &Given::count},
     {"help", 'h', nullptr, nullptr, &Given::help},
     {"version", '\0', nullptr, nullptr, &Given::version},
 }};
@@ -91,7 +97,7 @@ public:
             if (!optionsEnded && arg == "--") {
                 optionsEnded = true;
             } else if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-                throw UsageError("unexpected argument " + Quoted(arg));
+                given_.patterns.emplace_back(arg);
             } else if (arg[1] == '-') {
                 ReadLong(arg.substr(2));
             } else {
@@ -166,6 +172,45 @@ Invocation ParseArguments(std::span<const std::string_view> args)
         invocation.action = Invocation::Action::ShowVersion;
         return invocation;
     }
+
+    invocation.patterns = given.patterns;
+    invocation.countOnly = given.count;
+    invocation.name = given.name;
+    if (given.format) {
+        if (*given.format == "list") {
+            invocation.format = ListFormat::List;
+        } else if (*given.format == "aria2") {
+            invocation.format = ListFormat::Aria2;
+        } else if (*given.format == "curl") {
+            invocation.format = ListFormat::Curl;
+        } else {
+            throw UsageError("option '--format' takes list, aria2 or curl, not " + Quoted(*given.format));
+        }
+    }
+    if (!given.patterns.empty()) {
+        // A pattern says the whole address; the options that build one
+        // field by field have nothing to add to it.
+        const std::pair<const std::optional<std::string>*, std::string_view> fields[] = {
+            {&given.base, "--base"},          {&given.prefix, "--prefix"}, {&given.first, "--first"},
+            {&given.last, "--last"},          {&given.suffix, "--suffix"}, {&given.padText, "--pad-text"},
+            {&given.padWidth, "--pad-width"}, {&given.like, "--like"}};
+        for (const auto& [value, option] : fields)
+            if (value->has_value())
+                throw UsageError("option '" + std::string(option) +
+                                 "' cannot go with a pattern, which gives " + "the whole address");
+        if (given.pad)
+            throw UsageError("option '--pad' cannot go with a pattern, which gives the whole address");
+    } else {
+        if (given.name) throw UsageError("option '--name' needs a pattern, whose ranges and lists it names");
+        if (invocation.format != ListFormat::List)
+            throw UsageError("option '--format=" + *given.format + "' needs a pattern (for instance " +
+                             defaults::kBaseAddress + defaults::kFilePrefix + "[1-200]" + defaults::kSuffix +
+                             ")");
+    }
+    if (given.name && invocation.format == ListFormat::List)
+        throw UsageError("option '--name' needs --format=aria2 or --format=curl: a plain list has no names");
+    if (given.count && given.output)
+        throw UsageError("option '--count' writes the count to standard output; it cannot go with '-o'");
 
     // --like fills in what the options given do not.
     SampleShape sample{defaults::kBaseAddress, defaults::kFilePrefix, defaults::kSuffix, false, 0};

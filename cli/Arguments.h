@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/GenerationRequest.h"
 
@@ -26,11 +27,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// The shapes of list quorvane-list writes.
+enum class ListFormat {
+    List,  // one address a line
+    Aria2, // an input file for aria2c -i
+    Curl,  // a config file for curl -K
+};
+
 /// What one run of quorvane-list does.
 struct Invocation {
     enum class Action { WriteList, ShowHelp, ShowVersion };
     Action action = Action::WriteList;
     /// The rest is set only for WriteList.
+    /// The patterns, as given; when there is none, the list is built from
+    /// `request` and the fields below it.
+    std::vector<std::string> patterns;
+    ListFormat format = ListFormat::List;
+    std::optional<std::string> name; // --name TEMPLATE, with patterns only
+    bool countOnly = false;          // --count: the number of addresses, not the list
     GenerationRequest request;
     bool paddingOn = false;
     std::string padText;

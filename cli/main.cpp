@@ -6,12 +6,14 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/Arguments.h"
 #include "cli/OutputFile.h"
+#include "cli/PatternOutput.h"
 #include "core/Conversions.h"
 #include "core/FixedHooks.h"
 #include "core/Messages.h"
@@ -31,8 +33,15 @@ int Fail(int status, std::string_view message)
     return status;
 }
 
-void WriteList(const quorvane::cli::Invocation& invocation, int fd, const std::string& name)
+void WriteList(const quorvane::cli::Invocation& invocation, const quorvane::cli::PatternList* patterns,
+               int fd, const std::string& name)
 {
+    if (patterns != nullptr) {
+        quorvane::cli::FdWriter writer(fd, name);
+        quorvane::cli::WritePatternList(*patterns, writer);
+        writer.Flush();
+        return;
+    }
     const quorvane::FixedHooks hooks(invocation.paddingOn, invocation.padText, invocation.suffix);
     const std::string_view lineEnd = invocation.lineFeeds ? std::string_view("\n") : quorvane::kCrLf;
     quorvane::cli::FdWriter writer(fd, name);
@@ -53,9 +62,29 @@ int Run(int argc, char** argv)
         return Fail(kExitUsage, quorvane::WithFullStop(e.what()));
     }
 
+    // Patterns are read and checked before anything is written.
+    std::optional<quorvane::cli::PatternList> patterns;
+    if (invocation.action == Invocation::Action::WriteList && !invocation.patterns.empty()) {
+        try {
+            patterns = quorvane::cli::ReadPatterns(invocation);
+        } catch (const quorvane::cli::PatternUsageError& e) {
+            return Fail(kExitUsage, e.Report() + "Try 'quorvane-list --help'.");
+        }
+    }
+
     quorvane::cli::SetUpSignals();
     try {
-        if (invocation.action != Invocation::Action::WriteList) {
+        if (invocation.action == Invocation::Action::WriteList && invocation.countOnly) {
+            const auto& r = invocation.request;
+            const std::uint64_t count =
+                patterns ? patterns->Count()
+                         : (r.LastNumber < r.FirstNumber
+                                ? 0
+                                : static_cast<std::uint64_t>(std::int64_t{r.LastNumber} - r.FirstNumber) + 1);
+            quorvane::cli::FdWriter out(1, "standard output");
+            out.Put(std::to_string(count) + "\n");
+            out.Flush();
+        } else if (invocation.action != Invocation::Action::WriteList) {
             quorvane::cli::FdWriter out(1, "standard output");
             out.Put(invocation.action == Invocation::Action::ShowHelp
                         ? quorvane::cli::HelpText()
@@ -63,10 +92,10 @@ int Run(int argc, char** argv)
             out.Flush();
         } else if (invocation.output) {
             quorvane::cli::ReplacingFile file(*invocation.output);
-            WriteList(invocation, file.Fd(), file.Name());
+            WriteList(invocation, patterns ? &*patterns : nullptr, file.Fd(), file.Name());
             file.Commit();
         } else {
-            WriteList(invocation, 1, "standard output");
+            WriteList(invocation, patterns ? &*patterns : nullptr, 1, "standard output");
         }
     } catch (const quorvane::cli::OutputError& e) {
         return Fail(kExitFailure, e.what());

@@ -1,0 +1,266 @@
+#include "cli/PatternOutput.h"
+
+#include <functional>
+
+#include "cli/OutputFile.h"
+#include "core/PatternWalker.h"
+
+namespace quorvane::cli {
+
+namespace {
+
+using BytePredicate = std::function<bool(char)>;
+
+// Where a byte that `bad` picks can come into an address of the pattern:
+// from its text, a list's item or a date's layout. Numbers and letters
+// hold digits, letters and "-" only.
+std::optional<std::size_t> PlaceOfByte(const Pattern& pattern, const BytePredicate& bad)
+{
+    const auto holds = [&](std::string_view text) {
+        for (const char c : text)
+            if (bad(c)) return true;
+        return false;
+    };
+    for (const PatternPiece& piece : pattern.pieces) {
+        if (piece.IsLiteral()) {
+            if (holds(piece.text)) return piece.position;
+            continue;
+        }
+        const Counter& counter = pattern.counters[piece.counter];
+        if (counter.isList) {
+            for (const std::string& item : counter.items)
+                if (holds(item)) return counter.position;
+        } else if (counter.IsDate() && holds(piece.layout ? *piece.layout : counter.layout)) {
+            return piece.position;
+        }
+    }
+    return std::nullopt;
+}
+
+// Where the first byte of an address can be one that `bad` picks.
+std::optional<std::size_t> PlaceOfFirstByte(const Pattern& pattern, const BytePredicate& bad)
+{
+    for (const PatternPiece& piece : pattern.pieces) {
+        if (piece.IsLiteral()) {
+            if (bad(piece.text.front())) return piece.position;
+            return std::nullopt;
+        }
+        const Counter& counter = pattern.counters[piece.counter];
+        if (!counter.isList) {
+            if (!counter.IsDate()) return std::nullopt;
+            const std::string& layout = piece.layout ? *piece.layout : counter.layout;
+            if (layout.front() != '%' && bad(layout.front())) return piece.position;
+            return std::nullopt;
+        }
+        bool mayBeEmpty = false;
+        for (const std::string& item : counter.items) {
+            if (item.empty()) {
+                mayBeEmpty = true;
+            } else if (bad(item.front())) {
+                return counter.position;
+            }
+        }
+        if (!mayBeEmpty) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
+
+void CheckForAria2(const std::string& text, const Pattern& pattern)
+{
+    if (const auto at = PlaceOfByte(pattern, [](char c) { return IsLineBreak(c) || c == '\t'; }))
+        throw PatternUsageError(
+            "an aria2 input file cannot hold an address with a line break or a tab (a tab "
+            "parts the addresses of one download there)",
+            text, *at);
+    if (const auto at = PlaceOfFirstByte(pattern, [](char c) { return c == ' ' || c == '#'; }))
+        throw PatternUsageError("an aria2 input file cannot hold an address that begins with a blank or '#' "
+                                "(an option line or a comment there)",
+                                text, *at);
+}
+
+void CheckNameForAria2(const std::string& text, const NameTemplate& name, const Pattern& pattern)
+{
+    Pattern names;
+    names.pieces = name.pieces;
+    names.counters = pattern.counters;
+    if (const auto at = PlaceOfByte(names, IsLineBreak))
+        throw PatternUsageError("--name: an aria2 input file cannot hold a name with a line break", text,
+                                *at);
+}
+
+// A sink that quotes for curl's config reader on its way to the writer.
+class CurlQuoting {
+public:
+    explicit CurlQuoting(FdWriter& writer) : writer_(writer) {}
+    void Put(std::string_view text) { PutCurlQuoted(writer_, text); }
+
+private:
+    FdWriter& writer_;
+};
+
+class NameMaker {
+public:
+    NameMaker(const Pattern& pattern, const NameTemplate& name) : pattern_(pattern), name_(name) {}
+    const std::string& Make(const AddressWalker& walker)
+    {
+        text_.clear();
+        for (const PatternPiece& piece : name_.pieces)
+            AppendPiece(text_, pattern_, piece, piece.IsLiteral() ? 0 : walker.ValueIndex(piece.counter));
+        return text_;
+    }
+
+private:
+    const Pattern& pattern_;
+    const NameTemplate& name_;
+    std::string text_;
+};
+
+void WriteAria2(const PatternList::Entry& entry, FdWriter& writer)
+{
+    AddressWalker walker(entry.pattern);
+    std::optional<NameMaker> names;
+    if (entry.name) names.emplace(entry.pattern, *entry.name);
+    do {
+        walker.Put(writer);
+        writer.Put("\n");
+        if (names) {
+            writer.Put("  out=");
+            writer.Put(names->Make(walker));
+            writer.Put("\n");
+        }
+    } while (walker.Next());
+}
+
+void WriteCurl(const PatternList::Entry& entry, FdWriter& writer)
+{
+    AddressWalker walker(entry.pattern);
+    CurlQuoting quoting(writer);
+    std::optional<NameMaker> names;
+    if (entry.name) names.emplace(entry.pattern, *entry.name);
+    do {
+        writer.Put("url = \"");
+        walker.Put(quoting);
+        writer.Put("\"\n");
+        if (names) {
+            writer.Put("output = \"");
+            PutCurlQuoted(writer, names->Make(walker));
+            writer.Put("\"\n");
+        }
+    } while (walker.Next());
+}
+
+} // namespace
+
+std::string PatternUsageError::Report() const
+{
+    // The caret goes under the character at the position: a byte that
+    // continues a UTF-8 character takes no column, a tab keeps its own.
+    std::string caret = "  ";
+    for (std::size_t i = 0; i < position_ && i < text_.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text_[i]);
+        if (byte == '\t') {
+            caret += '\t';
+        } else if ((byte & 0xC0) != 0x80) {
+            caret += ' ';
+        }
+    }
+    return std::string(what()) + "\n  " + text_ + "\n" + caret + "^\n";
+}
+
+std::uint64_t PatternList::Count() const
+{
+    std::uint64_t total = 0;
+    for (const Entry& entry : entries) total += entry.pattern.count;
+    return total;
+}
+
+PatternList ReadPatterns(const Invocation& invocation)
+{
+    PatternList list;
+    list.format = invocation.format;
+    list.lineFeeds = invocation.lineFeeds;
+    std::uint64_t total = 0;
+    for (const std::string& text : invocation.patterns) {
+        PatternList::Entry entry;
+        try {
+            entry.pattern = ParsePattern(text);
+        } catch (const PatternError& e) {
+            throw PatternUsageError(e.what(), text, e.Position());
+        }
+        if (entry.pattern.count > kMostAddresses - total)
+            throw PatternUsageError("the patterns make more than 18446744073709551615 addresses together",
+                                    text, 0);
+        total += entry.pattern.count;
+        if (invocation.format == ListFormat::Aria2) CheckForAria2(text, entry.pattern);
+        if (invocation.name) {
+            try {
+                entry.name = ParseNameTemplate(*invocation.name, entry.pattern);
+            } catch (const PatternError& e) {
+                throw PatternUsageError(std::string("--name: ") + e.what(), *invocation.name, e.Position());
+            }
+            if (invocation.format == ListFormat::Aria2)
+                CheckNameForAria2(*invocation.name, *entry.name, entry.pattern);
+        }
+        list.entries.push_back(std::move(entry));
+    }
+    list.namesMakeFolders = invocation.name && invocation.name->find('/') != std::string::npos;
+    return list;
+}
+
+void WritePatternList(const PatternList& list, FdWriter& writer)
+{
+    switch (list.format) {
+    case ListFormat::List: {
+        const std::string_view lineEnd = list.lineFeeds ? std::string_view("\n") : std::string_view("\r\n");
+        for (const PatternList::Entry& entry : list.entries) WriteAddresses(entry.pattern, writer, lineEnd);
+        break;
+    }
+    case ListFormat::Aria2:
+        for (const PatternList::Entry& entry : list.entries) WriteAria2(entry, writer);
+        break;
+    case ListFormat::Curl:
+        // Names in folders: curl makes the folders it writes into.
+        if (list.namesMakeFolders) writer.Put("create-dirs\n");
+        for (const PatternList::Entry& entry : list.entries) WriteCurl(entry, writer);
+        break;
+    }
+}
+
+void PutCurlQuoted(FdWriter& writer, std::string_view text)
+{
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char* escape = nullptr;
+        switch (c) {
+        case '\\':
+            escape = "\\\\";
+            break;
+        case '"':
+            escape = "\\\"";
+            break;
+        case '\t':
+            escape = "\\t";
+            break;
+        case '\n':
+            escape = "\\n";
+            break;
+        case '\r':
+            escape = "\\r";
+            break;
+        case '\v':
+            escape = "\\v";
+            break;
+        default:
+            continue;
+        }
+        writer.Put(text.substr(start, i - start));
+        writer.Put(escape);
+        start = i + 1;
+    }
+    writer.Put(text.substr(start));
+}
+
+} // namespace quorvane::cli
