@@ -397,12 +397,13 @@ private:
     // Sets count, direction and step of a segment from its ends; `stepAt` is
     // where the step stands (0: none given).
     void Span(RangeSegment& segment, std::uint64_t distance, std::uint64_t step, std::size_t stepAt,
-              std::size_t startAt) const
+              std::size_t startAt, std::string_view unit = "") const
     {
         if (stepAt != 0 && distance == 0 && step != 1)
             Fail(stepAt, "expected no step, or 1: the range holds one value");
         if (distance != 0 && step > distance)
-            Fail(stepAt, "expected a step no larger than the range (" + std::to_string(distance) + ")");
+            Fail(stepAt, "expected a step no larger than the range (" + std::to_string(distance) +
+                             std::string(unit) + ")");
         if (distance == UINT64_MAX && step == 1)
             Fail(startAt, "expected a range of at most 18446744073709551615 values");
         segment.stepSize = step;
@@ -564,7 +565,7 @@ private:
         segment.down = lastDays < firstDays;
         if (!segment.months) {
             segment.first = firstDays;
-            Span(segment, Distance(firstDays, lastDays), step, stepAt, at);
+            Span(segment, Distance(firstDays, lastDays), step, stepAt, at, " days");
             return segment;
         }
         // Months: the k-th date is k steps of months on, on the start's day
