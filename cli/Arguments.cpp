@@ -96,7 +96,9 @@ public:
             const std::string_view arg = args_[next_++];
             if (!optionsEnded && arg == "--") {
                 optionsEnded = true;
-            } else if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            } else if (!optionsEnded && arg == "-") {
+                throw UsageError("unexpected argument " + Quoted(arg));
+            } else if (optionsEnded || arg.empty() || arg[0] != '-') {
                 given_.patterns.emplace_back(arg);
             } else if (arg[1] == '-') {
                 ReadLong(arg.substr(2));
@@ -218,7 +220,8 @@ Invocation ParseArguments(std::span<const std::string_view> args)
     if (given.like) {
         const std::optional<SampleShape> shape = ShapeOfSample(*given.like);
         if (!shape)
-            throw UsageError("no number after the last '/' of the --like address " + Quoted(*given.like));
+            throw UsageError("no number in the file name or the query of the --like address " +
+                             Quoted(*given.like));
         sample = *shape;
         if (sample.padded) samplePadWidth = std::to_string(sample.padWidth);
     }

@@ -19,8 +19,11 @@ struct SampleShape {
     std::int32_t padWidth = 0;
 };
 
-/// The number is the last run of ASCII digits after the last "/" (the whole
-/// address when there is no "/"). Empty when there is no digit there.
+/// The number a person means: the last run of ASCII digits in the file name
+/// (the last segment of the path), not counting its extension ("mp4",
+/// "h264"); where the file name has none, the last run in the query. Digits
+/// in a percent escape ("%20") and in the fragment never count. Empty when
+/// there is no such number.
 std::optional<SampleShape> ShapeOfSample(std::string_view address);
 
 } // namespace quorvane::cli

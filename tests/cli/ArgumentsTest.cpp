@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -103,7 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
             LongValueCase{
                 "like",
                 {"--last=1"},
-                [](std::size_t size) { return AnyBytes(size - 12) + "/page007.png"; },
+                // "?" and "#" would begin the query and the fragment.
+                [](std::size_t size) {
+                    std::string folder = AnyBytes(size - 12);
+                    std::replace_if(
+                        folder.begin(), folder.end(), [](char c) { return c == '?' || c == '#'; }, '_');
+                    return folder + "/page007.png";
+                },
                 [](const std::string& v) { return v.substr(0, v.size() - 11) + "page001.png\r\n"; }}),
         testing::Values(Form::Joined, Form::Separate)),
     [](const testing::TestParamInfo<std::tuple<LongValueCase, Form>>& info) {
@@ -114,6 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A name longer than any path: the same refusal in every form -o takes.
+// After "--" every argument is a pattern, one that begins with "-" too.
+TEST(EndOfOptions, MakesEveryArgumentAPattern)
+{
+    const Outcome r = RunList({"--lf", "--", "--last=3", "-p[1-2]"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, "--last=3\n-p1\n-p2\n");
+}
+
 TEST(LongValue, OutputNameIsRefusedAlikeInEveryForm)
 {
     std::string name;
@@ -209,8 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SwitchEmptyWord",
                   {"--lf="},
                   "option '--lf' takes yes or no (true/false, 1/0, yes/no, on/off), not ''"},
-        // A switch takes its word only joined to it.
-        UsageCase{"SwitchWordApart", {"--pad", "no"}, "unexpected argument 'no'"},
+        // A switch takes its word only joined to it: apart, the word is a
+        // pattern, which no field option goes with.
+        UsageCase{"SwitchWordApart",
+                  {"--pad", "no"},
+                  "option '--pad' cannot go with a pattern, which gives the whole address"},
         UsageCase{"FlagWithValue", {"--help=yes"}, "option '--help' takes no value"},
         UsageCase{"UnknownLong", {"--bogus=3"}, "unknown option '--bogus'"},
         UsageCase{"Abbreviated", {"--las=3"}, "unknown option '--las'"},
@@ -218,16 +236,42 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"LongArgumentOfShortOptions", {"-" + std::string(40000, 'a')}, "unknown option '-a'"},
         UsageCase{"MissingValue", {"--last"}, "option '--last' needs a value"},
         UsageCase{"MissingFile", {"-o"}, "option '-o' needs a value"},
-        UsageCase{"Stray", {"stray"}, "unexpected argument 'stray'"},
+        UsageCase{"PatternWithAFieldOption",
+                  {"--first=2", "http://h/[1-3]"},
+                  "option '--first' cannot go with a pattern, which gives the whole address"},
+        UsageCase{"PatternWithLike",
+                  {"http://h/[1-3]", "--like=http://h/1"},
+                  "option '--like' cannot go with a pattern, which gives the whole address"},
         UsageCase{"LoneDash", {"-"}, "unexpected argument '-'"},
-        UsageCase{"AfterEndOfOptions", {"--", "--last=3"}, "unexpected argument '--last=3'"},
+        UsageCase{"NameWithoutPattern",
+                  {"--name=#1"},
+                  "option '--name' needs a pattern, whose ranges and lists it names"},
+        UsageCase{"NameInAPlainList",
+                  {"--name=#1", "h/[1-2]"},
+                  "option '--name' needs --format=aria2 or --format=curl: a plain list has no names"},
+        UsageCase{"FormatWithoutPattern",
+                  {"--format=curl"},
+                  "option '--format=curl' needs a pattern (for instance "
+                  "http://www.example.com/pic/gallery1/img[1-200]_qtr.jpg)"},
+        UsageCase{"UnknownFormat",
+                  {"--format=wget", "h/[1-2]"},
+                  "option '--format' takes list, aria2 or curl, not 'wget'"},
+        UsageCase{"CountToAFile",
+                  {"--count", "-o", "x", "h/[1-2]"},
+                  "option '--count' writes the count to standard output; it cannot go with '-o'"},
         UsageCase{"LikeWithoutDigits",
                   {"--like=https://h.example/scans/page.png"},
-                  "no number after the last '/' of the --like address 'https://h.example/scans/page.png'"},
+                  "no number in the file name or the query of the --like address "
+                  "'https://h.example/scans/page.png'"},
         UsageCase{"LikeWithDigitsOnlyInTheFolder",
                   {"--like", "https://h.example/2024/"},
-                  "no number after the last '/' of the --like address 'https://h.example/2024/'"},
-        UsageCase{"LikeEmpty", {"--like="}, "no number after the last '/' of the --like address ''"}),
+                  "no number in the file name or the query of the --like address 'https://h.example/2024/'"},
+        UsageCase{"LikeOnlyInTheExtension",
+                  {"--like", "https://h.example/clip.mp4#t=10"},
+                  "no number in the file name or the query of the --like address "
+                  "'https://h.example/clip.mp4#t=10'"},
+        UsageCase{
+            "LikeEmpty", {"--like="}, "no number in the file name or the query of the --like address ''"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
 // ---- A sample address ---------------------------------------------------------------
@@ -299,6 +343,44 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--like=https://h/view?id=0099", "--first=5", "--last=5"},
                  {"https://h/view?id=0005"}},
         LikeCase{"NoSlash", {"--like=page07.png", "--first=5", "--last=5"}, {"page05.png"}},
+        // The number a person means in addresses copied from a browser.
+        LikeCase{"NotTheQueryWhenTheNameHasOne",
+                 {"--like=https://cdn.example/img007.png?w=800", "--last=2"},
+                 {"https://cdn.example/img001.png?w=800", "https://cdn.example/img002.png?w=800"}},
+        LikeCase{"NotAVersionInTheQuery",
+                 {"--like=https://cdn.example/img007.png?v=2", "--last=1"},
+                 {"https://cdn.example/img001.png?v=2"}},
+        LikeCase{"NotInAPercentEscape",
+                 {"--like=https://h.example/photo%20007.jpg", "--first=9", "--last=10"},
+                 {"https://h.example/photo%20009.jpg", "https://h.example/photo%20010.jpg"}},
+        LikeCase{"NotInEscapesAfterIt",
+                 {"--like=https://h.example/img007%28a%29.jpg", "--last=1"},
+                 {"https://h.example/img001%28a%29.jpg"}},
+        LikeCase{"NotInTheExtensionMp4",
+                 {"--like=https://h.example/clip007.mp4", "--last=1"},
+                 {"https://h.example/clip001.mp4"}},
+        LikeCase{"NotInTheExtensionMp3",
+                 {"--like=https://h.example/track07.mp3", "--last=1"},
+                 {"https://h.example/track01.mp3"}},
+        LikeCase{"NotInTheExtensionM4a", {"--like=http://x/song3.m4a", "--last=1"}, {"http://x/song1.m4a"}},
+        LikeCase{"NotInTheExtensionH264", {"--like=http://x/cam12.h264", "--last=1"}, {"http://x/cam1.h264"}},
+        LikeCase{"NotInTheExtension7z", {"--like=http://x/part02.7z", "--last=1"}, {"http://x/part01.7z"}},
+        LikeCase{"ANumberIsNoExtension",
+                 {"--like=http://x/backup.tar.001", "--last=1"},
+                 {"http://x/backup.tar.001"}},
+        LikeCase{"SlashInTheQuery",
+                 {"--like=https://h.example/img007.png?ref=/home", "--last=1"},
+                 {"https://h.example/img001.png?ref=/home"}},
+        LikeCase{"QueryWhenTheNameHasNone",
+                 {"--like=https://forum.example/view.php?id=12&page=007", "--last=2"},
+                 {"https://forum.example/view.php?id=12&page=001",
+                  "https://forum.example/view.php?id=12&page=002"}},
+        LikeCase{"NotTheFragment",
+                 {"--like=https://h.example/scan05.jpg#page=3", "--last=1"},
+                 {"https://h.example/scan01.jpg#page=3"}},
+        LikeCase{"NotADigitOfTheFolder",
+                 {"--like=https://h.example/2024/05/img_7.webp", "--last=1"},
+                 {"https://h.example/2024/05/img_1.webp"}},
         LikeCase{"LastLikeWins",
                  {"--like=http://x/a1.png", "--like=http://y/b01.gif", "--last=1"},
                  {"http://y/b01.gif"}},

@@ -133,10 +133,9 @@ TEST_F(QuorvaneList, HelpAndVersionExitZero)
     EXPECT_EQ(version.out, "quorvane-list " QUORVANE_VERSION "\n");
 }
 
-TEST_F(QuorvaneList, UnknownOptionOrStrayArgumentIsAUsageError)
+TEST_F(QuorvaneList, UnknownOptionOrLoneDashIsAUsageError)
 {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--bogus"}, {"stray"}, {"--last"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"}, {"-"}, {"--last"}}) {
         const Outcome r = RunList(args);
         EXPECT_EQ(r.exitStatus, 2) << args[0];
         EXPECT_EQ(r.out, "") << args[0];
