@@ -37,27 +37,35 @@ std::optional<std::size_t> PlaceOfByte(const Pattern& pattern, const BytePredica
     return std::nullopt;
 }
 
-// Where the first byte of an address can be one that `bad` picks.
-std::optional<std::size_t> PlaceOfFirstByte(const Pattern& pattern, const BytePredicate& bad)
+// Where the first byte (or with `last`, the last) of a text made of
+// `pieces` can be one that `bad` picks.
+std::optional<std::size_t> PlaceOfEdgeByte(const std::vector<PatternPiece>& pieces, const Pattern& pattern,
+                                           const BytePredicate& bad, bool last)
 {
-    for (const PatternPiece& piece : pattern.pieces) {
+    const auto edge = [last](std::string_view text) { return last ? text.back() : text.front(); };
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const PatternPiece& piece = pieces[last ? pieces.size() - 1 - i : i];
         if (piece.IsLiteral()) {
-            if (bad(piece.text.front())) return piece.position;
+            if (bad(edge(piece.text))) return piece.position;
             return std::nullopt;
         }
         const Counter& counter = pattern.counters[piece.counter];
         if (!counter.isList) {
             if (!counter.IsDate()) return std::nullopt;
-            const std::string& layout = piece.layout ? *piece.layout : counter.layout;
-            if (layout.front() != '%' && bad(layout.front())) return piece.position;
+            // A layout begins or ends with a code or with its text.
+            const std::string_view layout = piece.layout ? *piece.layout : counter.layout;
+            const bool code =
+                last ? layout.size() >= 2 && layout[layout.size() - 2] == '%' && layout.back() != '%'
+                     : layout.front() == '%';
+            if (!code && bad(edge(layout))) return piece.position;
             return std::nullopt;
         }
         bool mayBeEmpty = false;
         for (const std::string& item : counter.items) {
             if (item.empty()) {
                 mayBeEmpty = true;
-            } else if (bad(item.front())) {
-                return counter.position;
+            } else if (bad(edge(item))) {
+                return piece.position;
             }
         }
         if (!mayBeEmpty) return std::nullopt;
@@ -74,7 +82,8 @@ void CheckForAria2(const std::string& text, const Pattern& pattern)
             "an aria2 input file cannot hold an address with a line break or a tab (a tab "
             "parts the addresses of one download there)",
             text, *at);
-    if (const auto at = PlaceOfFirstByte(pattern, [](char c) { return c == ' ' || c == '#'; }))
+    if (const auto at = PlaceOfEdgeByte(
+            pattern.pieces, pattern, [](char c) { return c == ' ' || c == '#'; }, false))
         throw PatternUsageError("an aria2 input file cannot hold an address that begins with a blank or '#' "
                                 "(an option line or a comment there)",
                                 text, *at);
@@ -88,6 +97,13 @@ void CheckNameForAria2(const std::string& text, const NameTemplate& name, const 
     if (const auto at = PlaceOfByte(names, IsLineBreak))
         throw PatternUsageError("--name: an aria2 input file cannot hold a name with a line break", text,
                                 *at);
+    // aria2 drops blanks around an option's value.
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    for (const bool last : {false, true})
+        if (const auto at = PlaceOfEdgeByte(name.pieces, pattern, blank, last))
+            throw PatternUsageError(std::string("--name: an aria2 input file cannot hold a name that ") +
+                                        (last ? "ends" : "begins") + " with a blank (aria2 drops it)",
+                                    text, *at);
 }
 
 // A sink that quotes for curl's config reader on its way to the writer.
