@@ -19,6 +19,7 @@ QUORVANE_TEST_PACKAGES=(
     weston
     clang libclang-rt-14-dev clang-tidy clang-format shellcheck
     dpkg-dev file lintian desktop-file-utils appstream bash-completion zsh
+    curl wget aria2
 )
 
 # Installs the given Debian packages that are not installed yet; says nothing

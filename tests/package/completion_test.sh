@@ -3,8 +3,9 @@
 # file is found by bash-completion's own loader in a folder of XDG_DATA_DIRS
 # (as it is once installed), and a table of command lines gives the expected
 # candidates: every option of quorvane-list --help after "-", file names
-# after -o and --output, nothing for the other options' values. The zsh
-# completion is checked by zsh itself for syntax, and names the same options.
+# after -o and --output, the formats after --format, nothing for the other
+# options' values. The zsh completion is checked by zsh itself for syntax,
+# and names the same options.
 # Usage: completion_test.sh BASH_COMPLETION ZSH_COMPLETION QUORVANE_LIST
 set -euo pipefail
 
@@ -78,6 +79,10 @@ cases=(
     "quorvane-list --base |"
     "quorvane-list --pad=|no\nyes"
     "quorvane-list --lf=y|yes"
+    "quorvane-list --format=|aria2\ncurl\nlist"
+    "quorvane-list --format c|curl"
+    "quorvane-list --name |"
+    "quorvane-list --co|--count"
 )
 status=0
 for case in "${cases[@]}"; do
