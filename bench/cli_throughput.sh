@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # quorvane-list writing 10 million lines to /dev/null, beside the reference
 # writer (bench/ReferenceWriter.cpp: the least a program can do to write the
-# same lines) and seq -f. For each: CPU time (user + system, the best of
-# $runs runs, taken in turns so that a load on the machine hits all alike),
-# wall time of that run and peak memory; then the ratios.
+# same lines) and seq -f; the default list also made from a pattern, and
+# patterns of other shapes (two ranges, a linked counter, dates). For each:
+# CPU time (user + system, the best of $runs runs, taken in turns so that a
+# load on the machine hits all alike), wall time of that run and peak
+# memory; then the ratios.
 #
 #   bench/cli_throughput.sh [build folder] [count]
 #
@@ -45,6 +47,10 @@ for i in "${!names[@]}"; do
         exit 1
     fi
 done
+if ! cmp -s <("$list" --last "$check") <("$list" "${base}[1-$check]_qtr.jpg"); then
+    echo "the options and the pattern differ on 1..$check" >&2
+    exit 1
+fi
 if ! cmp -s <("$list" --last "$check" --lf) <(seq -f "${base}%.0f_qtr.jpg" 1 "$check"); then
     echo "quorvane-list --lf and seq -f differ on 1..$check" >&2
     exit 1
@@ -67,6 +73,13 @@ measure() {
     if [ -z "${peak[$name]:-}" ]; then peak[$name]=$(/usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1); fi
 }
 
+# Patterns of other shapes, each of $count lines (or about as many).
+thousandth=$((count / 1000))
+shapes=(two-ranges linked dates)
+patterns=("http://h.example/g[1-1000]/img[001-$thousandth].jpg"
+    "http://h.example/c[1-1000]/p[1-$thousandth]_[#2+1]_c[#1].jpg"
+    "http://h.example/[0001-01-01..9999-12-31|%Y/%m]/[#1|%Y%m%d]_{a,b,c}.jpg")
+
 for _ in $(seq "$runs"); do
     for i in "${!names[@]}"; do
         # shellcheck disable=SC2086
@@ -74,6 +87,10 @@ for _ in $(seq "$runs"); do
         # shellcheck disable=SC2086
         measure "list-${names[$i]}" "$list" --last "$count" ${opts[$i]}
     done
+    measure pattern "$list" "${base}[1-$count]_qtr.jpg"
+done
+for _ in 1 2 3; do
+    for i in "${!shapes[@]}"; do measure "shape-${shapes[$i]}" "$list" "${patterns[$i]}"; done
 done
 # seq is slow and far behind; three runs are enough.
 for _ in 1 2 3; do measure seq seq -f "${base}%.0f_qtr.jpg" 1 "$count"; done
@@ -85,9 +102,13 @@ for i in "${!names[@]}"; do
     row "reference (${names[$i]})" "ref-${names[$i]}"
     row "quorvane-list (${names[$i]})" "list-${names[$i]}"
 done
+row "quorvane-list PATTERN (default)" pattern
+for i in "${!shapes[@]}"; do row "PATTERN ${shapes[$i]} (best of 3)" "shape-${shapes[$i]}"; done
 row "seq -f (LF)" seq
 for i in "${!names[@]}"; do
     awk -v l="${cpu[list-${names[$i]}]}" -v r="${cpu[ref-${names[$i]}]}" -v n="${names[$i]}" \
         'BEGIN { printf "quorvane-list / reference (%s): %.2fx CPU\n", n, l / r }'
 done
+awk -v p="${cpu[pattern]}" -v l="${cpu[list-default]}" -v r="${cpu[ref-default]}" \
+    'BEGIN { printf "pattern / options (default list): %.2fx CPU; pattern / reference: %.2fx CPU\n", p / l, p / r }'
 awk -v l="${cpu[list-default]}" -v s="${cpu[seq]}" 'BEGIN { printf "seq -f / quorvane-list: %.1fx CPU\n", s / l }'

@@ -116,21 +116,23 @@ private:
     FdWriter& writer_;
 };
 
+// The name of the present address of a walker.
 class NameMaker {
 public:
-    NameMaker(const Pattern& pattern, const NameTemplate& name) : pattern_(pattern), name_(name) {}
-    const std::string& Make(const AddressWalker& walker)
+    NameMaker(const Pattern& pattern, const NameTemplate& name)
+        : pattern_(pattern), name_(name), indices_(pattern.counters.size())
     {
-        text_.clear();
-        for (const PatternPiece& piece : name_.pieces)
-            AppendPiece(text_, pattern_, piece, piece.IsLiteral() ? 0 : walker.ValueIndex(piece.counter));
-        return text_;
+    }
+    std::string Make(const AddressWalker& walker)
+    {
+        for (std::size_t c = 0; c < indices_.size(); ++c) indices_[c] = walker.ValueIndex(c);
+        return MakeText(pattern_, name_.pieces, indices_);
     }
 
 private:
     const Pattern& pattern_;
     const NameTemplate& name_;
-    std::string text_;
+    std::vector<std::uint64_t> indices_;
 };
 
 void WriteAria2(const PatternList::Entry& entry, FdWriter& writer)

@@ -535,7 +535,7 @@ private:
             if (!IsDigit(Peek())) Fail(p_, "expected a step: a whole number and d, w, m or y");
             std::uint64_t amount = 0;
             while (IsDigit(Peek())) {
-                if (amount > 100000) Fail(stepAt, "expected a step no larger than the range");
+                if (amount > 10000000) Fail(stepAt, "expected a step no larger than the range");
                 amount = amount * 10 + static_cast<std::uint64_t>(Peek() - '0');
                 ++p_;
             }
@@ -885,6 +885,15 @@ void AppendPiece(std::string& out, const Pattern& pattern, const PatternPiece& p
         }
         index -= segment.count;
     }
+}
+
+std::string MakeText(const Pattern& pattern, const std::vector<PatternPiece>& pieces,
+                     const std::vector<std::uint64_t>& valueIndices)
+{
+    std::string text;
+    for (const PatternPiece& piece : pieces)
+        AppendPiece(text, pattern, piece, piece.IsLiteral() ? 0 : valueIndices[piece.counter]);
+    return text;
 }
 
 } // namespace quorvane

@@ -142,4 +142,9 @@ NameTemplate ParseNameTemplate(std::string_view text, const Pattern& pattern);
 /// all its segments) of its counter; a literal piece appends its text.
 void AppendPiece(std::string& out, const Pattern& pattern, const PatternPiece& piece, std::uint64_t index);
 
+/// The address made of `pieces` (a pattern's, or a name template's) when
+/// each counter c stands at its value number valueIndices[c].
+std::string MakeText(const Pattern& pattern, const std::vector<PatternPiece>& pieces,
+                     const std::vector<std::uint64_t>& valueIndices);
+
 } // namespace quorvane

@@ -4,8 +4,8 @@
 
 namespace quorvane {
 
-AddressWalker::AddressWalker(const Pattern& pattern)
-    : pattern_(pattern), views_(pattern.pieces.size()), texts_(pattern.pieces.size())
+AddressWalker::AddressWalker(const Pattern& pattern, std::string_view trailer)
+    : pattern_(pattern), views_(pattern.pieces.size()), texts_(pattern.pieces.size() + 1)
 {
     states_.resize(pattern.counters.size());
     for (std::size_t i = 0; i < pattern.pieces.size(); ++i) {
@@ -16,6 +16,19 @@ AddressWalker::AddressWalker(const Pattern& pattern)
             states_[piece.counter].piece = i;
         } else {
             states_[piece.counter].links.push_back(i);
+        }
+    }
+    // The trailer goes with the last piece when that is text: one piece
+    // less to hand over per address.
+    if (!trailer.empty()) {
+        std::string& last = texts_.back();
+        if (!pattern.pieces.empty() && pattern.pieces.back().IsLiteral()) {
+            last = pattern.pieces.back().text;
+            last += trailer;
+            views_.back() = last;
+        } else {
+            last = trailer;
+            views_.push_back(last);
         }
     }
     for (std::size_t c = 0; c < states_.size(); ++c) {

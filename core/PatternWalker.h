@@ -17,8 +17,9 @@ namespace quorvane {
 
 class AddressWalker {
 public:
-    /// At the first address. The pattern must outlive the walker.
-    explicit AddressWalker(const Pattern& pattern);
+    /// At the first address. The pattern must outlive the walker. A
+    /// `trailer` (a line end) follows every address, in Put and Address.
+    explicit AddressWalker(const Pattern& pattern, std::string_view trailer = {});
 
     /// Moves to the address at `index` (0-based) of the pattern's list;
     /// `index` must be below pattern.count.
@@ -95,10 +96,9 @@ private:
 template <class Sink>
 void WriteAddresses(const Pattern& pattern, Sink& sink, std::string_view lineEnd)
 {
-    AddressWalker walker(pattern);
+    AddressWalker walker(pattern, lineEnd);
     do {
         walker.Put(sink);
-        sink.Put(lineEnd);
     } while (walker.Next());
 }
 

@@ -21,6 +21,13 @@ namespace {
 
 using quorvane::cli::Invocation;
 
+std::string Joined(const std::vector<std::string>& patterns)
+{
+    std::string text;
+    for (const std::string& pattern : patterns) text += pattern + '\0';
+    return text;
+}
+
 // Outcome of one reading, compared as text.
 std::string Read(const std::vector<std::string>& args)
 {
@@ -31,7 +38,9 @@ std::string Read(const std::vector<std::string>& args)
         return "ok " + std::to_string(static_cast<int>(i.action)) + "|" + r.BaseAddress + "|" + r.FilePrefix +
                "|" + std::to_string(r.PadWidth) + "|" + std::to_string(r.FirstNumber) + "|" +
                std::to_string(r.LastNumber) + "|" + (i.paddingOn ? "pad" : "") + "|" + i.padText + "|" +
-               i.suffix + "|" + (i.lineFeeds ? "lf" : "") + "|" + (i.output ? "o:" + *i.output : "");
+               i.suffix + "|" + (i.lineFeeds ? "lf" : "") + "|" + (i.output ? "o:" + *i.output : "") + "|" +
+               std::to_string(static_cast<int>(i.format)) + "|" + (i.name ? "n:" + *i.name : "") + "|" +
+               (i.countOnly ? "count" : "") + "|" + Joined(i.patterns);
     } catch (const quorvane::cli::UsageError& e) {
         return std::string("usage ") + e.what();
     } catch (const quorvane::ConvertError& e) {
@@ -39,8 +48,8 @@ std::string Read(const std::vector<std::string>& args)
     }
 }
 
-constexpr std::string_view kValueOptions[] = {"base",     "prefix",    "first", "last",  "suffix",
-                                              "pad-text", "pad-width", "like",  "output"};
+constexpr std::string_view kValueOptions[] = {"base",      "prefix", "first",  "last",   "suffix", "pad-text",
+                                              "pad-width", "like",   "output", "format", "name"};
 
 } // namespace
 

@@ -134,12 +134,24 @@ std::string Layout(Date d, const std::string& layout)
         const char code = layout[i + (bare ? 2 : 1)];
         i += bare ? 2 : 1;
         switch (code) {
-        case 'Y': out += Digits(static_cast<unsigned>(d.year), 4); break;
-        case 'y': out += Digits(static_cast<unsigned>(d.year % 100), 2); break;
-        case 'm': out += Digits(static_cast<unsigned>(d.month), bare ? 0 : 2); break;
-        case 'd': out += Digits(static_cast<unsigned>(d.day), bare ? 0 : 2); break;
-        case 'j': out += Digits(static_cast<unsigned>(DayOfYear(d)), bare ? 0 : 3); break;
-        default: out += '%'; break;
+        case 'Y':
+            out += Digits(static_cast<unsigned>(d.year), 4);
+            break;
+        case 'y':
+            out += Digits(static_cast<unsigned>(d.year % 100), 2);
+            break;
+        case 'm':
+            out += Digits(static_cast<unsigned>(d.month), bare ? 0 : 2);
+            break;
+        case 'd':
+            out += Digits(static_cast<unsigned>(d.day), bare ? 0 : 2);
+            break;
+        case 'j':
+            out += Digits(static_cast<unsigned>(DayOfYear(d)), bare ? 0 : 3);
+            break;
+        default:
+            out += '%';
+            break;
         }
     }
     return out;
@@ -225,8 +237,8 @@ std::vector<std::uint64_t> Indices(const Pattern& pattern, std::uint64_t n)
     return indices;
 }
 
-bool Slow(const Pattern& pattern, const std::vector<PatternPiece>& pieces, const std::vector<std::uint64_t>& indices,
-          std::string& out)
+bool Slow(const Pattern& pattern, const std::vector<PatternPiece>& pieces,
+          const std::vector<std::uint64_t>& indices, std::string& out)
 {
     for (const PatternPiece& piece : pieces)
         if (!SlowPiece(pattern, piece, piece.IsLiteral() ? 0 : indices[piece.counter], out)) return false;
@@ -239,8 +251,10 @@ void CheckName(const std::string& name)
     std::size_t start = 0;
     for (;;) {
         const std::size_t slash = name.find('/', start);
-        const std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (part.empty() || part == "." || part == "..") Fault("a name that leaves the folder: '" + name + "'");
+        const std::string part =
+            name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..")
+            Fault("a name that leaves the folder: '" + name + "'");
         if (slash == std::string::npos) break;
         start = slash + 1;
     }
@@ -282,7 +296,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::vector<std::uint64_t> indices = Indices(pattern, written);
         std::string slow;
         if (Slow(pattern, pattern.pieces, indices, slow) && walker.Address() != slow)
-            Fault("address " + std::to_string(written) + " is '" + walker.Address() + "', not '" + slow + "'");
+            Fault("address " + std::to_string(written) + " is '" + walker.Address() + "', not '" + slow +
+                  "'");
         for (std::size_t c = 0; c < indices.size(); ++c)
             if (walker.ValueIndex(c) != indices[c]) Fault("a value index differs");
         if (name) {

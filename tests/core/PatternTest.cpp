@@ -253,6 +253,8 @@ TEST(AddressWalker, ValueIndexCountsOverAllSegments)
     EXPECT_EQ(walker.Address(), "7b");
     EXPECT_EQ(walker.ValueIndex(0), 2u);
     EXPECT_EQ(walker.ValueIndex(1), 1u);
+    EXPECT_EQ(quorvane::MakeText(pattern, pattern.pieces, {2, 1}), "7b");
+    EXPECT_EQ(quorvane::MakeText(pattern, pattern.pieces, {1, 0}), "2a");
 }
 
 // ---- Names for downloads ---------------------------------------------------------------
