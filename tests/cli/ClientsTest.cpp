@@ -193,7 +193,7 @@ protected:
     // folder; the downloads go to its folder "got".
     fs::path MakeList(const std::vector<std::string>& args)
     {
-        const fs::path list = dir_ / "list.txt";
+        fs::path list = dir_ / "list.txt";
         const Outcome r = RunList(args);
         EXPECT_EQ(r.exitStatus, 0) << r.err;
         WriteFile(list, r.out);
@@ -216,7 +216,8 @@ TEST_F(Downloaders, WgetFetchesEveryAddressOfAPlainList)
     std::map<std::string, std::string> expected;
     for (const std::string folder : {"1", "2"})
         for (const std::string number : {"08", "09", "10"}) {
-            const std::string path = "g/" + folder + "/img" + number + ".jpg";
+            std::string path = "g/";
+            path.append(folder).append("/img").append(number).append(".jpg");
             expected[path] = "/" + path + "\n";
         }
     EXPECT_EQ(FilesUnder(Got()), expected);

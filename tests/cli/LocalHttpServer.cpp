@@ -121,6 +121,7 @@ CommandResult RunCommand(const std::vector<std::string>& args, const std::string
     if (pipe2(out, O_CLOEXEC) != 0) return result;
     std::vector<std::string> strings = args;
     std::vector<char*> argv;
+    argv.reserve(strings.size() + 1);
     for (std::string& arg : strings) argv.push_back(arg.data());
     argv.push_back(nullptr);
     const pid_t pid = fork();
