@@ -96,8 +96,8 @@ done
 for _ in 1 2 3; do measure seq seq -f "${base}%.0f_qtr.jpg" 1 "$count"; done
 
 echo "lines: $count; CPU time is the best of $runs runs, wall time that run's"
-printf '%-28s %9s %9s %10s\n' "" "CPU s" "wall s" "peak KiB"
-row() { printf '%-28s %9s %9s %10s\n' "$1" "${cpu[$2]}" "${wall[$2]}" "${peak[$2]}"; }
+printf '%-34s %9s %9s %10s\n' "" "CPU s" "wall s" "peak KiB"
+row() { printf '%-34s %9s %9s %10s\n' "$1" "${cpu[$2]}" "${wall[$2]}" "${peak[$2]}"; }
 for i in "${!names[@]}"; do
     row "reference (${names[$i]})" "ref-${names[$i]}"
     row "quorvane-list (${names[$i]})" "list-${names[$i]}"
