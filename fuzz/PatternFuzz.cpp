@@ -25,9 +25,10 @@ using quorvane::Pattern;
 using quorvane::PatternPiece;
 using quorvane::RangeSegment;
 
-constexpr std::uint64_t kSmall = 3000;
-// Longer walks through the calendar than this are left out of the slow way.
-constexpr std::uint64_t kLongestWalk = 200000;
+constexpr std::uint64_t kSmall = 1000;
+// Longer walks through the calendar than this are left out of the slow way
+// (a date's first value is walked to from 1970-01-01).
+constexpr std::uint64_t kLongestWalk = 60000;
 
 [[noreturn]] void Fault(const std::string& what)
 {
@@ -212,7 +213,9 @@ bool SlowPiece(const Pattern& pattern, const PatternPiece& piece, std::uint64_t 
         const std::uint64_t walk = index * segment.stepSize;
         const std::uint64_t shift = piece.shift < 0 ? 0 - static_cast<std::uint64_t>(piece.shift)
                                                     : static_cast<std::uint64_t>(piece.shift);
-        if (walk > kLongestWalk || shift > kLongestWalk || std::llabs(segment.first) > 4000000) return false;
+        if (walk > kLongestWalk || shift > kLongestWalk ||
+            std::llabs(segment.first) > static_cast<long long>(kLongestWalk))
+            return false;
         Date d = FirstDate(segment);
         const auto moved = static_cast<std::int64_t>(walk) * (segment.down ? -1 : 1);
         d = segment.months ? MoveMonths(d, moved, segment.day) : MoveDays(d, moved);
