@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/UrlListBuilder.h"
+
 namespace quorvane::cli {
 
 namespace {
@@ -76,9 +78,8 @@ std::optional<SampleShape> ShapeOfSample(std::string_view address)
     shape.suffix = address.substr(end);
     const std::size_t length = end - begin;
     if (length > 1 && address[begin] == '0') {
-        // Width w pads a number of up to w digits to w + 1 characters.
         shape.padded = true;
-        shape.padWidth = static_cast<std::int32_t>(length - 1);
+        shape.padWidth = PadWidthFor(length);
     }
     return shape;
 }

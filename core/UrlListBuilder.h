@@ -8,6 +8,7 @@
 // Both go through the same loop, so they cannot disagree.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +20,25 @@
 namespace quorvane {
 
 inline constexpr std::string_view kCrLf = "\r\n";
+
+/// The padding rule: with padding on, a number whose text (its sign
+/// included) is `length` characters long and not longer than `width` gets
+/// (width - length + 1) copies of the pad text in front, so that it comes
+/// out one wider than the width; a longer one gets none.
+constexpr std::uint64_t PadCopies(std::size_t length, std::int32_t width)
+{
+    return static_cast<std::int64_t>(length) <= width ? static_cast<std::uint64_t>(width) - length + 1 : 0;
+}
+
+/// The padding rule the other way round: the pad width under which a number
+/// padded with one-character copies comes out `paddedLength` characters wide
+/// (one less), as a sample number written with its pad asks ("007": 2).
+/// `paddedLength` is at least 2.
+constexpr std::int32_t PadWidthFor(std::size_t paddedLength)
+{
+    constexpr std::size_t kWidest = static_cast<std::size_t>(INT32_MAX);
+    return static_cast<std::int32_t>(std::min(paddedLength - 1, kWidest));
+}
 
 /// Makes the lines of `request`, handing each piece to `sink` in order:
 /// sink.Put(text) for the prefix, the number, the suffix and the line end,
@@ -39,11 +59,8 @@ void GenerateLines(const GenerationRequest& request, Hooks& hooks, Sink& sink,
     for (;;) {
         const std::string_view digits = number.Text();
         std::string pad;
-        std::uint64_t padCopies = 0;
-        if (hooks.PaddingOn() && static_cast<std::int64_t>(digits.size()) <= request.PadWidth) {
-            pad = hooks.PadText();
-            padCopies = static_cast<std::uint64_t>(request.PadWidth) - digits.size() + 1;
-        }
+        const std::uint64_t padCopies = hooks.PaddingOn() ? PadCopies(digits.size(), request.PadWidth) : 0;
+        if (padCopies != 0) pad = hooks.PadText();
         // A hook that hands out a reference to a text it keeps is not copied.
         decltype(auto) suffix = hooks.Suffix();
 

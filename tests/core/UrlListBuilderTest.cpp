@@ -105,6 +105,22 @@ INSTANTIATE_TEST_SUITE_P(Table, PaddingRule,
                              Padding{"Width99", "0", 99, 1, true, std::string(99, '0') + "1", true}),
                          [](const testing::TestParamInfo<Padding>& info) { return info.param.name; });
 
+// The rule the other way round: a sample number written with its pad,
+// PaddedLength characters wide, gives the width under which every number of
+// fewer digits comes out that wide again, and longer ones stay as they are.
+TEST(PaddingRule, PadWidthForIsTheInverse)
+{
+    for (std::size_t paddedLength = 2; paddedLength <= 12; ++paddedLength) {
+        const std::int32_t width = quorvane::PadWidthFor(paddedLength);
+        EXPECT_EQ(width, static_cast<std::int32_t>(paddedLength) - 1);
+        for (std::size_t digits = 1; digits < paddedLength; ++digits)
+            EXPECT_EQ(digits + quorvane::PadCopies(digits, width), paddedLength)
+                << paddedLength << " " << digits;
+        for (std::size_t digits = paddedLength; digits <= 12; ++digits)
+            EXPECT_EQ(quorvane::PadCopies(digits, width), 0u) << paddedLength << " " << digits;
+    }
+}
+
 // ---- Line format --------------------------------------------------------------
 
 class DefaultFields : public testing::Test {
