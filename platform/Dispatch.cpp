@@ -1,20 +1,21 @@
 #include "platform/Dispatch.h"
 
+#include <cstdio>
 #include <exception>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "core/Messages.h"
-#include "platform/MessageBoxes.h"
 
 namespace platform {
 
 namespace {
 
+// Until start-up installs the window's display: standard error.
 ErrorDisplay& CurrentDisplay()
 {
-    static ErrorDisplay display = [](const std::string& text) { ShowErrorBox(text); };
+    static ErrorDisplay display = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
     return display;
 }
 

@@ -14,8 +14,9 @@ namespace platform {
 /// Shows an error's text (already given its full stop) to the user.
 using ErrorDisplay = std::function<void(const std::string& text)>;
 
-/// Replaces the error display; returns the previous one. The default shows
-/// ShowErrorBox. Tests install a recorder.
+/// Replaces the error display; returns the previous one. Start-up installs
+/// the window's error box; until then the text goes to standard error.
+/// Tests install a recorder.
 ErrorDisplay SetErrorDisplay(ErrorDisplay display);
 
 /// Runs `handler`, catching any error it raises: std::bad_alloc is shown as
