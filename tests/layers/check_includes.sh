@@ -4,8 +4,9 @@
 #     the source tree being the include root); only moc's files are bare;
 #   - each layer includes only the layers it stands on:
 #       core/      core/, and nothing outside the C++ standard library
-#       cli/       core/, cli/, and no Qt
-#       platform/  core/, platform/
+#       files/     core/, files/, and no Qt
+#       cli/       core/, files/, cli/, and no Qt
+#       platform/  core/, files/, platform/
 #       ui/        core/, platform/, ui/
 #       app/       platform/, ui/, app/
 #     (tests/, bench/ and fuzz/ may include any layer).
@@ -28,11 +29,12 @@ stop_token streambuf string string_view syncstream system_error thread tuple typ
 typeindex typeinfo unordered_map unordered_set utility valarray variant vector version "
 standard=${standard//$'\n'/ }
 
-layers=(core cli platform ui app tests bench fuzz)
+layers=(core files cli platform ui app tests bench fuzz)
 declare -A stands_on=(
     [core]="core"
-    [cli]="core cli"
-    [platform]="core platform"
+    [files]="core files"
+    [cli]="core files cli"
+    [platform]="core files platform"
     [ui]="core platform ui"
     [app]="platform ui app"
 )
@@ -62,8 +64,8 @@ while IFS= read -r -d '' file; do
             fi
         elif [ "$layer" = core ] && [[ $standard != *" $name "* ]]; then
             complain "$file" "$line_number" "<$name>" "core/ takes nothing beyond the C++ standard library"
-        elif [ "$layer" = cli ] && [[ $name =~ $qt_header ]]; then
-            complain "$file" "$line_number" "<$name>" "cli/ does without Qt"
+        elif { [ "$layer" = cli ] || [ "$layer" = files ]; } && [[ $name =~ $qt_header ]]; then
+            complain "$file" "$line_number" "<$name>" "$layer/ does without Qt"
         fi
     done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$file")
 done < <(find "${layers[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 2>/dev/null)
