@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QWidget>
 
+#include "files/Unfinished.h"
 #include "platform/Dispatch.h"
 
 #include <csignal>
@@ -41,8 +42,11 @@ void ApplicationObject::Initialize()
 {
     // Under a file-size limit (ulimit -f) the kernel would end the program
     // with SIGXFSZ in the middle of a save; ignored, the write fails and the
-    // save reports it like any other failed write.
+    // save reports it like any other failed write. A signal that ends the
+    // program during a save removes the unfinished file, where it has a
+    // temporary name.
     std::signal(SIGXFSZ, SIG_IGN);
+    quorvane::files::RemoveUnfinishedFileOn({SIGINT, SIGTERM, SIGHUP, SIGQUIT});
 
     QIcon icon;
     icon.addFile(QStringLiteral(":/quorvane/icon-16.png"), QSize(16, 16));

@@ -17,6 +17,9 @@ public:
     /// Qt's own per-user settings (where its file dialog keeps a history and
     /// its last folder) at a folder that cannot exist, so nothing is read
     /// from an earlier run and nothing is written, however the program ends.
+    /// Sets the signals a save meets: a file-size limit fails the write
+    /// instead of ending the program, and a signal that ends it removes an
+    /// unfinished file that has a temporary name.
     void Initialize();
 
     const QString& Title() const { return title_; }

@@ -19,12 +19,18 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/ResultsPane.h"
 #include "platform/SaveDialog.h"
@@ -242,6 +248,49 @@ private slots:
         struct stat device {};
         QCOMPARE(::stat("/dev/full", &device), 0);
         QVERIFY(S_ISCHR(device.st_mode)); // written in place, never renamed over
+    }
+
+    // A pipe (FIFO) that no program reads: the save fails at once with the
+    // window's message and the window goes on; waiting in the open, on the
+    // window's one thread, would freeze it until some program opened the
+    // pipe. Should the save wait all the same, a guard opens the pipe for
+    // reading after a while, so that the test ends and fails.
+    void pipeThatNobodyReads()
+    {
+        const QString fifo = InDir(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        form()->RichEdit1->AssignLines("one\r\n");
+
+        std::mutex mutex;
+        std::condition_variable saved;
+        bool done = false;
+        bool unblocked = false;
+        std::thread guard([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (saved.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) return;
+            const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            unblocked = reader >= 0;
+            lock.unlock();
+            // Kept open until the save has written, then closed.
+            std::unique_lock<std::mutex> again(mutex);
+            saved.wait(again, [&] { return done; });
+            if (reader >= 0) ::close(reader);
+        });
+        Save(fifo);
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        saved.notify_all();
+        guard.join();
+
+        QVERIFY2(!unblocked, "the save waited for a reader");
+        QCOMPARE(fixture_->errors(),
+                 std::vector<std::string>{"Cannot create file " + fifo.toStdString() + "."});
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(fifo).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode)); // never renamed over
+        QCOMPARE(form()->SaveDialog1->FileName(), fifo);
     }
 
     void cancelWritesNothing()
