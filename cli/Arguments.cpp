@@ -211,7 +211,7 @@ Invocation ParseArguments(std::span<const std::string_view> args)
     }
     if (given.name && invocation.format == ListFormat::List)
         throw UsageError("option '--name' needs --format=aria2 or --format=curl: a plain list has no names");
-    if (given.count && given.output)
+    if (given.count && given.output && *given.output != "-")
         throw UsageError("option '--count' writes the count to standard output; it cannot go with '-o'");
 
     // --like fills in what the options given do not.
@@ -234,7 +234,7 @@ Invocation ParseArguments(std::span<const std::string_view> args)
     invocation.padText = given.padText.value_or(defaults::kPadText);
     invocation.suffix = given.suffix.value_or(sample.suffix);
     invocation.lineFeeds = given.lf.value_or(false);
-    invocation.output = given.output;
+    if (given.output != "-") invocation.output = given.output; // "-o -": standard output
     return invocation;
 }
 

@@ -50,6 +50,7 @@ struct Invocation {
     std::string padText;
     std::string suffix;
     bool lineFeeds = false;
+    /// The file of -o; none for standard output (also for "-o -").
     std::optional<std::string> output;
 };
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "cli/OutputFile.h"
+#include "cli/FdWriter.h"
 #include "core/PatternWalker.h"
 
 namespace quorvane::cli {

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "cli/Arguments.h"
+#include "cli/FdWriter.h"
 #include "cli/OutputFile.h"
 #include "cli/PatternOutput.h"
+#include "cli/Signals.h"
 #include "core/Conversions.h"
 #include "core/FixedHooks.h"
 #include "core/Messages.h"
@@ -33,20 +35,41 @@ int Fail(int status, std::string_view message)
     return status;
 }
 
-void WriteList(const quorvane::cli::Invocation& invocation, const quorvane::cli::PatternList* patterns,
-               int fd, const std::string& name)
+// Hands the lines of the list to `writer`.
+void PutList(const quorvane::cli::Invocation& invocation, const quorvane::cli::PatternList* patterns,
+             quorvane::cli::FdWriter& writer)
 {
     if (patterns != nullptr) {
-        quorvane::cli::FdWriter writer(fd, name);
         quorvane::cli::WritePatternList(*patterns, writer);
-        writer.Flush();
         return;
     }
     const quorvane::FixedHooks hooks(invocation.paddingOn, invocation.padText, invocation.suffix);
     const std::string_view lineEnd = invocation.lineFeeds ? std::string_view("\n") : quorvane::kCrLf;
-    quorvane::cli::FdWriter writer(fd, name);
     quorvane::GenerateLines(invocation.request, hooks, writer, lineEnd);
+}
+
+void WriteList(const quorvane::cli::Invocation& invocation, const quorvane::cli::PatternList* patterns,
+               int fd, const std::string& name)
+{
+    quorvane::cli::FdWriter writer(fd, name);
+    PutList(invocation, patterns, writer);
     writer.Flush();
+}
+
+void WriteListToFile(const quorvane::cli::Invocation& invocation, const quorvane::cli::PatternList* patterns,
+                     const std::string& name)
+{
+    quorvane::cli::OutputFile file(name);
+    if (file.NeedsSize()) {
+        // Written in place: the room for the whole list is reserved first,
+        // for which the list is made once and only counted.
+        quorvane::cli::FdWriter counter(quorvane::cli::FdWriter::kCountOnly, file.Name());
+        PutList(invocation, patterns, counter);
+        counter.Flush();
+        file.Reserve(counter.Written());
+    }
+    WriteList(invocation, patterns, file.Fd(), file.Name());
+    file.Commit();
 }
 
 int Run(int argc, char** argv)
@@ -91,9 +114,7 @@ int Run(int argc, char** argv)
                         : std::string("quorvane-list ") + quorvane::kVersion + "\n");
             out.Flush();
         } else if (invocation.output) {
-            quorvane::cli::ReplacingFile file(*invocation.output);
-            WriteList(invocation, patterns ? &*patterns : nullptr, file.Fd(), file.Name());
-            file.Commit();
+            WriteListToFile(invocation, patterns ? &*patterns : nullptr, *invocation.output);
         } else {
             WriteList(invocation, patterns ? &*patterns : nullptr, 1, "standard output");
         }

@@ -164,6 +164,36 @@ INSTANTIATE_TEST_SUITE_P(Forms, OutputForm,
                                          std::vector<std::string>{"--output", "-list.txt"},
                                          std::vector<std::string>{"--output=-list.txt"}));
 
+// "-" is standard output, as in curl -o - and wget -O -, in every form -o
+// takes; "./-" is the file of that name.
+class DashOutput : public QuorvaneList, public testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(DashOutput, IsStandardOutput)
+{
+    Launch launch(GetParam());
+    launch.args.push_back("--last=2");
+    launch.workingDirectory = dir_.string();
+    const Outcome r = RunList(launch);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, DefaultLines(1, 2));
+    EXPECT_TRUE(Entries(dir_).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DashOutput,
+                         testing::Values(std::vector<std::string>{"-o", "-"}, std::vector<std::string>{"-o-"},
+                                         std::vector<std::string>{"--output", "-"},
+                                         std::vector<std::string>{"--output=-"}));
+
+TEST_F(QuorvaneList, DotSlashDashIsAFileNamedDash)
+{
+    Launch launch({"-o", "./-", "--last=2"});
+    launch.workingDirectory = dir_.string();
+    const Outcome r = RunList(launch);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadAll(dir_ / "-"), DefaultLines(1, 2));
+}
+
 // ---- Switches given a value ---------------------------------------------------------
 
 struct SwitchCase {

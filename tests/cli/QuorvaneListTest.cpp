@@ -370,6 +370,108 @@ TEST_F(QuorvaneList, OutputThroughASymbolicLinkReplacesTheFileItPointsTo)
     EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"link.txt", "list.txt"}));
 }
 
+// The user nobody writes over root's 0666 file in a folder where the name
+// cannot be given to a new file: one nobody may not write, and a sticky one
+// (as /tmp), where only the owner of a file or of the folder may replace
+// it. The file is written where it is (the same file, still root's), after
+// the room for the whole list was reserved; under a file-size limit that
+// reservation fails before the old list is touched.
+struct InPlaceCase {
+    std::string name;
+    mode_t folderMode;
+};
+
+class WrittenInPlace : public QuorvaneList, public testing::WithParamInterface<InPlaceCase> {
+protected:
+    void SetUp() override
+    {
+        QuorvaneList::SetUp();
+        if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as nobody";
+        folder_ = dir_ / "folder";
+        file_ = folder_ / "list.txt";
+        ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(folder_.c_str(), 0755), 0);
+        WriteFile(file_, "old list, longer than nothing\n");
+        ASSERT_EQ(chmod(file_.c_str(), 0666), 0);
+        ASSERT_EQ(chmod(folder_.c_str(), GetParam().folderMode), 0);
+        ASSERT_EQ(stat(file_.c_str(), &before_), 0);
+    }
+    void TearDown() override
+    {
+        if (!folder_.empty()) chmod(folder_.c_str(), 0755);
+        QuorvaneList::TearDown();
+    }
+
+    Outcome RunAsNobody(rlim_t fileSizeLimit)
+    {
+        Launch launch({"--last=30000", "-o", "folder/list.txt"});
+        launch.workingDirectory = dir_.string();
+        launch.asNobody = true;
+        launch.fileSizeLimit = fileSizeLimit;
+        return RunList(launch);
+    }
+
+    fs::path folder_;
+    fs::path file_;
+    struct stat before_ {};
+};
+
+TEST_P(WrittenInPlace, TheSameFileGetsTheWholeList)
+{
+    const Outcome r = RunAsNobody(RLIM_INFINITY);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(ReadAll(file_) == DefaultLines(1, 30000)) << "the file does not hold the list";
+    struct stat after {};
+    ASSERT_EQ(stat(file_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before_.st_ino) << "the file was replaced, not written in place";
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(after.st_mode & 07777, 0666u);
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"list.txt"});
+}
+
+TEST_P(WrittenInPlace, AListThatDoesNotFitLeavesTheOldOne)
+{
+    const Outcome r = RunAsNobody(rlim_t{64} * 1024);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, "quorvane-list: cannot write folder/list.txt: File too large\n");
+    EXPECT_EQ(ReadAll(file_), "old list, longer than nothing\n");
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"list.txt"});
+}
+
+// The room reserved is the list's exact size, which the program counts by
+// making the list once: a file-size limit of exactly that size lets the
+// list be written, one byte less fails before the old list is touched.
+TEST_P(WrittenInPlace, ReservesExactlyTheListsSize)
+{
+    for (const std::vector<std::string>& list : {std::vector<std::string>{"--last=30000", "--pad"},
+                                                 {"http://example.org/p[001-300]/{a,bb}/[1-100].jpg"}}) {
+        const std::string expected = RunList(list).out;
+        ASSERT_GT(expected.size(), 1024u * 1024) << "should span more than one buffer";
+        for (const rlim_t limit : {rlim_t{expected.size()}, rlim_t{expected.size() - 1}}) {
+            WriteFile(file_, "old list\n");
+            Launch launch(list);
+            launch.args.insert(launch.args.end(), {"-o", "folder/list.txt"});
+            launch.workingDirectory = dir_.string();
+            launch.asNobody = true;
+            launch.fileSizeLimit = limit;
+            const Outcome r = RunList(launch);
+            if (limit == expected.size()) {
+                EXPECT_EQ(r.exitStatus, 0) << list[0] << ": " << r.err;
+                EXPECT_TRUE(ReadAll(file_) == expected) << list[0];
+            } else {
+                EXPECT_EQ(r.err, "quorvane-list: cannot write folder/list.txt: File too large\n") << list[0];
+                EXPECT_EQ(ReadAll(file_), "old list\n") << list[0];
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, WrittenInPlace,
+                         testing::Values(InPlaceCase{"LockedFolder", 0555},
+                                         InPlaceCase{"StickyFolder", 01777}),
+                         [](const testing::TestParamInfo<InPlaceCase>& info) { return info.param.name; });
+
 // An existing path that is not a regular file (-o /dev/null, -o /dev/stdout)
 // is written in place; renaming a file over it would replace the device.
 TEST_F(QuorvaneList, OutputToADeviceWritesToItAndLeavesTheDevice)

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# quorvane-list -o with the targets a shell hands it, under the shell's own
+# redirections: standard output by its names (-, /dev/stdout, /dev/fd/N,
+# /proc/self/fd/N) appended to, written after what the shell wrote before,
+# cut, or piped; a descriptor open for reading only; a descriptor whose file
+# was removed, behind a link of the test's own and, as root in a private
+# mount namespace, behind /dev/stdout itself; a pipe (FIFO) that a program
+# reads and one that nothing reads, which must fail at once.
+# Usage: redirections.sh QUORVANE_LIST
+set -euo pipefail
+
+list=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+# same FILE EXPECTED WHAT: FILE holds exactly what EXPECTED holds.
+same() {
+    if ! cmp -s "$1" "$2"; then
+        fail "$3"
+        diff <(cat -A "$2") <(cat -A "$1") | head -n 10 || true
+    fi
+}
+# only NAME...: the test folder holds these names and nothing else.
+only() {
+    local want have
+    want=$(printf '%s\n' "$@" | sort)
+    have=$(find . -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
+    [ "$have" = "$want" ] || fail "the folder holds: $(echo "$have" | tr '\n' ' ')"
+}
+
+"$list" --last 2 --lf >two.txt
+{
+    printf 'earlier\n'
+    cat two.txt
+} >appended.txt
+
+echo "== -o - is standard output"
+"$list" --last 2 --lf -o - >out.txt
+same out.txt two.txt "-o - did not write to standard output"
+[ ! -e ./- ] || fail "-o - made a file named '-'"
+rm -f ./- out.txt
+
+echo "== appended to with >>: the earlier lines stay"
+for name in /dev/stdout /dev/fd/1 /proc/self/fd/1; do
+    printf 'earlier\n' >log.txt
+    "$list" --last 2 --lf -o "$name" >>log.txt
+    same log.txt appended.txt "-o $name >> log.txt"
+done
+printf 'earlier\n' >log.txt
+"$list" --last 2 --lf -o /dev/fd/3 3>>log.txt
+same log.txt appended.txt "-o /dev/fd/3 3>> log.txt"
+
+echo "== after what the shell wrote before, and before what it writes after"
+{
+    printf 'first\n'
+    "$list" --last 2 --lf -o /dev/stdout
+    printf 'last\n'
+} >log.txt
+{
+    printf 'first\n'
+    cat two.txt
+    printf 'last\n'
+} >expected.txt
+same log.txt expected.txt "-o /dev/stdout inside { ...; } > log.txt"
+
+echo "== cut by > and piped"
+for _ in $(seq 50); do printf 'an older and longer list\n'; done >log.txt
+"$list" --last 2 --lf -o /dev/stdout >log.txt
+same log.txt two.txt "-o /dev/stdout > log.txt"
+"$list" --last 2 --lf -o /dev/stdout | cat >piped.txt
+same piped.txt two.txt "-o /dev/stdout | cat"
+only appended.txt expected.txt log.txt piped.txt two.txt
+rm -f expected.txt log.txt piped.txt
+
+echo "== a descriptor open for reading only: refused before anything is written"
+cp two.txt input.txt
+if "$list" --last 2 -o /dev/stdin <input.txt 2>err.txt; then
+    fail "-o /dev/stdin < input.txt succeeded"
+fi
+grep -qxF "quorvane-list: cannot create /dev/stdin: Bad file descriptor" err.txt ||
+    fail "-o /dev/stdin said: $(cat err.txt)"
+same input.txt two.txt "-o /dev/stdin changed the file it reads"
+rm -f input.txt err.txt
+
+echo "== a removed file behind the descriptor, through a link to it"
+ln -s /proc/self/fd/1 out
+exec 7>removed.txt
+rm removed.txt
+"$list" --last 2 --lf -o out >&7
+[ -L out ] || fail "the link 'out' to the descriptor was replaced"
+same /dev/fd/7 two.txt "the removed file did not get the list"
+exec 7>&-
+only appended.txt out two.txt
+rm out
+
+echo "== a pipe (FIFO) that a program reads"
+mkfifo fifo
+cat fifo >got.txt &
+reader=$!
+"$list" --last 2 --lf -o fifo
+wait "$reader"
+same got.txt two.txt "the FIFO's reader did not get the list"
+[ -p fifo ] || fail "the FIFO was replaced"
+
+echo "== a pipe (FIFO) that nothing reads: an error at once"
+# timeout only ends a program that waits for a reader for good.
+status=0
+timeout 120 "$list" --last 2 -o fifo 2>err.txt || status=$?
+[ "$status" -eq 1 ] || fail "-o FIFO with no reader ended with status $status"
+grep -qxF "quorvane-list: cannot create fifo: No such device or address" err.txt ||
+    fail "-o FIFO with no reader said: $(cat err.txt)"
+[ -p fifo ] || fail "the FIFO was replaced"
+rm -f fifo got.txt err.txt
+
+echo "== /dev/stdout itself, a removed file behind it, in a private mount namespace"
+if [ "$(id -u)" -ne 0 ] || ! unshare --mount true 2>/dev/null; then
+    echo "skipped: a private mount namespace takes the superuser"
+else
+    # A /dev of its own in the namespace, with its /dev/stdout, so that the
+    # system's own is never at stake.
+    # shellcheck disable=SC2016 # expanded by the inner shell
+    unshare --mount --propagation private bash -c '
+        set -eu
+        mount -t tmpfs -o size=1m tmpfs /dev
+        ln -s /proc/self/fd/1 /dev/stdout
+        exec 7>"$2/removed.txt"
+        rm "$2/removed.txt"
+        "$1" --last 2 --lf -o /dev/stdout >&7
+        cat /proc/self/fd/7 >"$2/through.txt"
+        [ -L /dev/stdout ] && [ "$(readlink /dev/stdout)" = /proc/self/fd/1 ]
+    ' bash "$list" "$work" || fail "/dev/stdout was replaced, or the run failed"
+    same through.txt two.txt "the removed file behind /dev/stdout did not get the list"
+    rm -f through.txt
+fi
+only appended.txt two.txt
+
+[ "$failures" -eq 0 ] || exit 1
+echo "every target written as it should be"
