@@ -275,7 +275,7 @@ std::string HelpText()
         "\n"
         "Options for every list:\n"
         "  -o, --output=FILE       write to FILE, replaced only once the whole list is\n"
-        "                            written\n"
+        "                            written; - is standard output\n"
         "      --lf[=WHEN]         end lines with LF instead of CR LF\n"
         "      --format=FORMAT     list (default): one address a line; aria2: an input\n"
         "                            file for aria2c -i; curl: a config file for curl -K\n"
