@@ -52,9 +52,9 @@ struct DescriptorLink {
     int descriptor;
 };
 
-// When `path`, a symbolic link, is an entry of a process's descriptor folder
-// in /proc (PID/fd or PID/task/TID/fd, wherever the proc file system is
-// mounted): whose descriptor it is.
+// When `path` names an entry of a process's descriptor folder in /proc
+// (PID/fd or PID/task/TID/fd, wherever the proc file system is mounted):
+// whose descriptor it is, open or not.
 std::optional<DescriptorLink> AsDescriptorLink(const std::string& path)
 {
     const std::string number = LastPartOf(path);
@@ -97,8 +97,10 @@ Target FindTarget(std::string_view name)
         struct stat entry {};
         if (::lstat(target.path.c_str(), &entry) != 0) {
             if (errno != ENOENT) throw Error(Step::Open, errno);
-            // Nothing there: a new file, unless the name asks for a folder.
+            // Nothing there: a new file, unless the name asks for a folder
+            // or for a descriptor that is not open (/dev/stdout, closed).
             if (target.path.back() == '/') throw Error(Step::Open, EISDIR);
+            if (AsDescriptorLink(target.path)) throw Error(Step::Open, EBADF);
             target.kind = Target::Kind::NewFile;
             return target;
         }

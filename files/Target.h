@@ -39,7 +39,7 @@ struct Target {
 /// Error with Step::Open and the reason when the name cannot be followed:
 /// ENOENT for an empty name or a missing folder on the way, ENOTDIR,
 /// ENAMETOOLONG, EACCES, ELOOP; EISDIR for a folder, and for a name that ends
-/// in "/" where nothing is.
+/// in "/" where nothing is; EBADF for a descriptor that is not open.
 Target FindTarget(std::string_view name);
 
 /// The folder part of `path` ("." when it has none) and its last part.

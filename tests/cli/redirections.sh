@@ -88,6 +88,14 @@ grep -qxF "quorvane-list: cannot create /dev/stdin: Bad file descriptor" err.txt
 same input.txt two.txt "-o /dev/stdin changed the file it reads"
 rm -f input.txt err.txt
 
+echo "== a closed descriptor: refused, and nothing made in its place"
+if "$list" --last 2 -o /dev/stdout >&- 2>err.txt; then
+    fail "-o /dev/stdout >&- succeeded"
+fi
+grep -qxF "quorvane-list: cannot create /dev/stdout: Bad file descriptor" err.txt ||
+    fail "-o /dev/stdout >&- said: $(cat err.txt)"
+rm -f err.txt
+
 echo "== a removed file behind the descriptor, through a link to it"
 ln -s /proc/self/fd/1 out
 exec 7>removed.txt

@@ -135,6 +135,7 @@ Outcome RunTool(const fs::path& name, const std::string& content, const As& as =
     posix_spawn_file_actions_adddup2(&actions, input, 0);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
@@ -729,6 +730,14 @@ TEST_F(Descriptors, ADescriptorOpenForReadingIsRefused)
     EXPECT_EQ(ReplaceError(FdPath(fd), "list\n"), "open: Bad file descriptor");
     ::close(fd);
     EXPECT_EQ(ReadAll(dir_ / "log.txt"), "kept");
+}
+
+TEST_F(Descriptors, ADescriptorThatIsNotOpenIsRefused)
+{
+    int unused = 900;
+    while (::fcntl(unused, F_GETFD) != -1) ++unused;
+    EXPECT_EQ(ReplaceError("/dev/fd/" + std::to_string(unused), "list\n"), "open: Bad file descriptor");
+    EXPECT_EQ(ReplaceError(FdPath(unused), "list\n"), "open: Bad file descriptor");
 }
 
 TEST_F(Descriptors, APipe)
