@@ -572,8 +572,9 @@ TEST_F(LockedFolders, TheOwnerReplacesTheirFileInAStickyFolder)
 TEST_F(Replacing, WithProcHiddenTheFileIsReplacedAllTheSame)
 {
     if (!IsRoot()) GTEST_SKIP() << "needs the superuser, to run as nobody, give files away or mount";
-    if (RunTool(dir_ / "probe", "", As{.procHidden = true}).status != 0)
-        GTEST_SKIP() << "no mount namespace of its own here";
+    // The sanitizers' run-time needs /proc to start, for one.
+    if (const Outcome probe = RunTool(dir_ / "probe", "", As{.procHidden = true}); probe.status != 0)
+        GTEST_SKIP() << "cannot run with /proc hidden here: " << probe.err.substr(0, 200);
     fs::remove(dir_ / "probe");
     WriteFile(dir_ / "list.txt", "old");
     const Outcome r = RunTool(dir_ / "list.txt", "new", As{.procHidden = true});
