@@ -130,8 +130,10 @@ Target FindTarget(std::string_view name)
         if (text.front() == '/') {
             target.path = text;
         } else {
-            const std::string folder = FolderOf(target.path);
-            target.path = (folder == "/" ? folder : folder + "/") + text;
+            std::string path = FolderOf(target.path);
+            if (path != "/") path += '/';
+            path += text;
+            target.path = std::move(path);
         }
     }
 }
