@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #ifndef QUORVANE_LIST_PATH
@@ -88,11 +89,51 @@ std::vector<std::string> Entries(const fs::path& dir)
     return names;
 }
 
+// The environment the program gets: the test's own, less the names to
+// unset, plus the settings.
+std::vector<std::string> EnvironmentFor(const Launch& launch)
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        if (std::find(launch.unsetEnvironment.begin(), launch.unsetEnvironment.end(), name) ==
+            launch.unsetEnvironment.end())
+            environment.push_back(text);
+    }
+    environment.insert(environment.end(), launch.setEnvironment.begin(), launch.setEnvironment.end());
+    return environment;
+}
+
+// A pseudo-terminal: the read end for the test in `pair[0]`, the terminal
+// for the program in `pair[1]`.
+bool OpenTerminal(int pair[2])
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
+    const char* name = ptsname(master);
+    const int terminal = name == nullptr ? -1 : open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0) return false;
+    // Bytes pass as written: no CR put before each LF.
+    termios mode{};
+    if (tcgetattr(terminal, &mode) == 0) {
+        cfmakeraw(&mode);
+        tcsetattr(terminal, TCSANOW, &mode);
+    }
+    pair[0] = master;
+    pair[1] = terminal;
+    return true;
+}
+
 pid_t Start(const Launch& launch, int& outFd, int& errFd)
 {
     int out[2] = {-1, -1};
     int err[2] = {-1, -1};
-    if (pipe(err) != 0) ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    if (launch.errorOnTerminal) {
+        if (!OpenTerminal(err)) ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+    } else if (pipe(err) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    }
     if (launch.output == Output::Captured || launch.output == Output::ClosedPipe) {
         if (pipe(out) != 0) ADD_FAILURE() << "pipe: " << std::strerror(errno);
         if (launch.output == Output::ClosedPipe) {
@@ -109,6 +150,11 @@ pid_t Start(const Launch& launch, int& outFd, int& errFd)
     argv.reserve(argStrings.size() + 1);
     for (std::string& arg : argStrings) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    std::vector<std::string> environment = EnvironmentFor(launch);
+    std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
 
     const pid_t pid = fork();
     if (pid == 0) {
@@ -137,7 +183,7 @@ pid_t Start(const Launch& launch, int& outFd, int& errFd)
         if (launch.asNobody && (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0))
             _exit(126);
         if (!launch.workingDirectory.empty() && chdir(launch.workingDirectory.c_str()) != 0) _exit(127);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(out[1]);

@@ -40,6 +40,11 @@ struct Launch {
     bool withoutUnnamedFiles = false;
     /// Run as the user nobody (needs root to switch).
     bool asNobody = false;
+    /// Standard error on a terminal (a pseudo-terminal the test reads).
+    bool errorOnTerminal = false;
+    /// Taken out of the environment, then added ("NAME=VALUE").
+    std::vector<std::string> unsetEnvironment;
+    std::vector<std::string> setEnvironment;
 };
 
 struct Outcome {
