@@ -1,6 +1,7 @@
 #include "cli/Arguments.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "cli/SampleAddress.h"
@@ -14,7 +15,8 @@ namespace {
 struct Given {
     std::optional<std::string> base, prefix, first, last, suffix, padText, padWidth, like, output, format,
         name;
-    std::optional<bool> pad, lf;
+    std::optional<std::string> gap, jobs, wait, timeout;
+    std::optional<bool> pad, lf, check;
     bool help = false;
     bool version = false;
     bool count = false;
@@ -30,7 +32,7 @@ struct OptionSpec {
     bool Given::*flag = nullptr;                        // --name alone
 };
 
-constexpr std::array<OptionSpec, 16> kOptions{{
+constexpr std::array<OptionSpec, 21> kOptions{{
     {"base", '\0', &Given::base},
     {"prefix", '\0', &Given::prefix},
     {"first", '\0', &Given::first},
@@ -45,6 +47,11 @@ constexpr std::array<OptionSpec, 16> kOptions{{
     {"format", '\0', &Given::format},
     {"name", '\0', &Given::name},
     {"count", '\0', nullptr, nullptr, &Given::count},
+    {"check", '\0', nullptr, &Given::check},
+    {"gap", '\0', &Given::gap},
+    {"jobs", '\0', &Given::jobs},
+    {"wait", '\0', &Given::wait},
+    {"timeout", '\0', &Given::timeout},
     {"help", 'h', nullptr, nullptr, &Given::help},
     {"version", '\0', nullptr, nullptr, &Given::version},
 }};
@@ -226,10 +233,15 @@ Invocation ParseArguments(std::span<const std::string_view> args)
         if (sample.padded) samplePadWidth = std::to_string(sample.padWidth);
     }
 
+    // --last=auto: the server says where the list ends; until then it may
+    // go up to the highest number.
+    const bool lastIsAuto = given.last == kLastAuto;
+    invocation.network =
+        ReadNetworkOptions({given.check, lastIsAuto, given.gap, given.jobs, given.wait, given.timeout});
     invocation.request =
         MakeRequest(given.base.value_or(sample.base), given.prefix.value_or(sample.prefix),
                     given.padWidth.value_or(samplePadWidth), given.first.value_or(defaults::kFirstNumber),
-                    given.last.value_or(defaults::kLastNumber));
+                    lastIsAuto ? std::to_string(INT32_MAX) : given.last.value_or(defaults::kLastNumber));
     invocation.paddingOn = given.pad.value_or(sample.padded);
     invocation.padText = given.padText.value_or(defaults::kPadText);
     invocation.suffix = given.suffix.value_or(sample.suffix);
@@ -256,7 +268,8 @@ std::string HelpText()
         "                            (default: " + d::kBaseAddress + ")\n"
         "      --prefix=TEXT       file-name prefix (default: " + d::kFilePrefix + ")\n"
         "      --first=NUMBER      first number (default: " + d::kFirstNumber + ")\n"
-        "      --last=NUMBER       last number (default: " + d::kLastNumber + ")\n"
+        "      --last=NUMBER       last number (default: " + d::kLastNumber + "); auto: ask the\n"
+        "                            server where the series ends\n"
         "      --suffix=TEXT       file-name suffix (default: " + d::kSuffix + ")\n"
         "      --pad[=WHEN]        widen numbers: put (pad width - length + 1) copies of\n"
         "                            the pad text in front of every number not longer\n"
@@ -286,7 +299,15 @@ std::string HelpText()
         "                            address; [#2+1] and [#1|%Y%m%d] as in a pattern;\n"
         "                            \\# is a '#'. A name that could leave the download\n"
         "                            folder is refused\n"
-        "      --count             print the number of addresses, not the list\n"
+        "      --count             print the number of addresses, not the list (with\n"
+        "                            --check, of those that exist)\n"
+        "      --check[=WHEN]      ask the server about each address and write only\n"
+        "                            those that exist, in any format\n"
+        "      --gap=N             with --last=auto: step over holes of up to N missing\n"
+        "                            numbers (default: 3)\n"
+        "      --jobs=N            ask up to N (1 to 16) at once (default: 1)\n"
+        "      --wait=SECONDS      wait between requests (default: 0)\n"
+        "      --timeout=SECONDS   give up on a request after SECONDS (default: 15)\n"
         "  -h, --help              show this help and exit\n"
         "      --version           show the version and exit\n"
         "\n"
@@ -319,6 +340,16 @@ std::string HelpText()
         "A pattern that curl's URL globbing reads gives the same list as curl, save\n"
         "numbers above 9223372036854775807 and letters from upper to lower case\n"
         "([Y-b]), which are refused.\n"
+
+        "Asking the server (--check, --last=auto): a HEAD request, or a GET of the first\n"
+        "byte where HEAD is refused; redirects are followed (at most 5). 2xx exists; 404\n"
+        "and 410 are missing, as is an HTML page in place of a picture, video, audio or\n"
+        "archive file; 429 and 503 are asked again (twice at most, after Retry-After);\n"
+        "anything else is reported and left out. Only http and https are asked, also\n"
+        "after a redirect; certificates are verified; http_proxy, https_proxy and\n"
+        "no_proxy are honoured. --last=auto doubles its steps from --first until an\n"
+        "address is missing, halves back to the boundary and checks that the --gap\n"
+        "numbers after it are missing too.\n"
         "\n"
         "Examples:\n"
         "  quorvane-list --like https://example.org/scans/page007.png --last 120\n"
@@ -328,10 +359,12 @@ std::string HelpText()
         "  quorvane-list --format=curl --name='[#1|%Y%m%d].pdf' \\\n"
         "      'https://h.example/daily/[2024-01-01..2024-12-31].pdf' | curl -K -\n"
         "    every day of 2024, saved as 20240101.pdf to 20241231.pdf\n"
+        "  quorvane-list --like https://example.org/scans/page007.png --last=auto --check\n"
+        "    writes the pages that exist, up to the last one\n"
         "\n"
         "Exit status: 0 when the list (or its count) is written, 1 when it cannot be\n"
-        "written, 2 for a usage error, a pattern that cannot be read or a number\n"
-        "that does not convert.\n";
+        "written or an address could not be judged, 2 for a usage error, a pattern\n"
+        "that cannot be read or a number that does not convert.\n";
     // clang-format on
 }
 

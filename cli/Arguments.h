@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/NetworkOptions.h"
 #include "core/GenerationRequest.h"
 
 namespace quorvane::cli {
@@ -52,6 +53,8 @@ struct Invocation {
     bool lineFeeds = false;
     /// The file of -o; none for standard output (also for "-o -").
     std::optional<std::string> output;
+    /// --check, --last=auto and how the server is asked.
+    NetworkOptions network;
 };
 
 /// Reads the arguments after the program name. Throws UsageError for an

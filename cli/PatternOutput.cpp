@@ -4,6 +4,7 @@
 
 #include "cli/FdWriter.h"
 #include "core/PatternWalker.h"
+#include "core/UrlListBuilder.h"
 
 namespace quorvane::cli {
 
@@ -106,14 +107,53 @@ void CheckNameForAria2(const std::string& text, const NameTemplate& name, const 
                                     text, *at);
 }
 
-// A sink that quotes for curl's config reader on its way to the writer.
+// Writes `text` as curl's config reader reads a quoted value: a backslash
+// before backslash and quote, and \t \n \r \v for those characters.
+template <class Sink>
+void PutCurlQuoted(Sink& sink, std::string_view text)
+{
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char* escape = nullptr;
+        switch (c) {
+        case '\\':
+            escape = "\\\\";
+            break;
+        case '"':
+            escape = "\\\"";
+            break;
+        case '\t':
+            escape = "\\t";
+            break;
+        case '\n':
+            escape = "\\n";
+            break;
+        case '\r':
+            escape = "\\r";
+            break;
+        case '\v':
+            escape = "\\v";
+            break;
+        default:
+            continue;
+        }
+        sink.Put(text.substr(start, i - start));
+        sink.Put(escape);
+        start = i + 1;
+    }
+    sink.Put(text.substr(start));
+}
+
+// A sink that quotes for curl's config reader on its way to another sink.
+template <class Sink>
 class CurlQuoting {
 public:
-    explicit CurlQuoting(FdWriter& writer) : writer_(writer) {}
-    void Put(std::string_view text) { PutCurlQuoted(writer_, text); }
+    explicit CurlQuoting(Sink& sink) : sink_(sink) {}
+    void Put(std::string_view text) { PutCurlQuoted(sink_, text); }
 
 private:
-    FdWriter& writer_;
+    Sink& sink_;
 };
 
 // The name of the present address of a walker.
@@ -135,39 +175,42 @@ private:
     std::vector<std::uint64_t> indices_;
 };
 
-void WriteAria2(const PatternList::Entry& entry, FdWriter& writer)
+// The lines of one address in an aria2 input file or a curl config file.
+template <class Sink>
+void PutDownload(Sink& sink, ListFormat format, const AddressWalker& walker, NameMaker* names)
+{
+    if (format == ListFormat::Aria2) {
+        walker.Put(sink);
+        sink.Put("\n");
+        if (names != nullptr) {
+            sink.Put("  out=");
+            sink.Put(names->Make(walker));
+            sink.Put("\n");
+        }
+        return;
+    }
+    CurlQuoting<Sink> quoting(sink);
+    sink.Put("url = \"");
+    walker.Put(quoting);
+    sink.Put("\"\n");
+    if (names != nullptr) {
+        sink.Put("output = \"");
+        PutCurlQuoted(sink, names->Make(walker));
+        sink.Put("\"\n");
+    }
+}
+
+void WriteDownloads(const PatternList::Entry& entry, ListFormat format, FdWriter& writer)
 {
     AddressWalker walker(entry.pattern);
     std::optional<NameMaker> names;
     if (entry.name) names.emplace(entry.pattern, *entry.name);
     do {
-        walker.Put(writer);
-        writer.Put("\n");
-        if (names) {
-            writer.Put("  out=");
-            writer.Put(names->Make(walker));
-            writer.Put("\n");
-        }
+        PutDownload(writer, format, walker, names ? &*names : nullptr);
     } while (walker.Next());
 }
 
-void WriteCurl(const PatternList::Entry& entry, FdWriter& writer)
-{
-    AddressWalker walker(entry.pattern);
-    CurlQuoting quoting(writer);
-    std::optional<NameMaker> names;
-    if (entry.name) names.emplace(entry.pattern, *entry.name);
-    do {
-        writer.Put("url = \"");
-        walker.Put(quoting);
-        writer.Put("\"\n");
-        if (names) {
-            writer.Put("output = \"");
-            PutCurlQuoted(writer, names->Make(walker));
-            writer.Put("\"\n");
-        }
-    } while (walker.Next());
-}
+std::string_view LineEnd(const PatternList& list) { return list.lineFeeds ? "\n" : "\r\n"; }
 
 } // namespace
 
@@ -227,58 +270,60 @@ PatternList ReadPatterns(const Invocation& invocation)
     return list;
 }
 
+std::string ListHeader(const PatternList& list)
+{
+    // Names in folders: curl makes the folders it writes into.
+    return list.format == ListFormat::Curl && list.namesMakeFolders ? "create-dirs\n" : "";
+}
+
 void WritePatternList(const PatternList& list, FdWriter& writer)
 {
-    switch (list.format) {
-    case ListFormat::List: {
-        const std::string_view lineEnd = list.lineFeeds ? std::string_view("\n") : std::string_view("\r\n");
-        for (const PatternList::Entry& entry : list.entries) WriteAddresses(entry.pattern, writer, lineEnd);
-        break;
-    }
-    case ListFormat::Aria2:
-        for (const PatternList::Entry& entry : list.entries) WriteAria2(entry, writer);
-        break;
-    case ListFormat::Curl:
-        // Names in folders: curl makes the folders it writes into.
-        if (list.namesMakeFolders) writer.Put("create-dirs\n");
-        for (const PatternList::Entry& entry : list.entries) WriteCurl(entry, writer);
-        break;
+    writer.Put(ListHeader(list));
+    for (const PatternList::Entry& entry : list.entries) {
+        if (list.format == ListFormat::List) {
+            WriteAddresses(entry.pattern, writer, LineEnd(list));
+        } else {
+            WriteDownloads(entry, list.format, writer);
+        }
     }
 }
 
-void PutCurlQuoted(FdWriter& writer, std::string_view text)
-{
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const char* escape = nullptr;
-        switch (c) {
-        case '\\':
-            escape = "\\\\";
-            break;
-        case '"':
-            escape = "\\\"";
-            break;
-        case '\t':
-            escape = "\\t";
-            break;
-        case '\n':
-            escape = "\\n";
-            break;
-        case '\r':
-            escape = "\\r";
-            break;
-        case '\v':
-            escape = "\\v";
-            break;
-        default:
-            continue;
-        }
-        writer.Put(text.substr(start, i - start));
-        writer.Put(escape);
-        start = i + 1;
+struct PatternEntries::Walk {
+    AddressWalker walker;
+    std::optional<NameMaker> names;
+    Walk(const PatternList::Entry& entry) : walker(entry.pattern)
+    {
+        if (entry.name) names.emplace(entry.pattern, *entry.name);
     }
-    writer.Put(text.substr(start));
+};
+
+PatternEntries::PatternEntries(const PatternList& list) : list_(list) {}
+
+PatternEntries::~PatternEntries() = default;
+
+bool PatternEntries::Next(ListEntry& entry)
+{
+    if (walk_ && !walk_->walker.Next()) {
+        walk_.reset();
+        ++pattern_;
+    }
+    if (!walk_) {
+        if (pattern_ >= list_.entries.size()) return false;
+        walk_ = std::make_unique<Walk>(list_.entries[pattern_]);
+    }
+    const AddressWalker& walker = walk_->walker;
+    entry.address = walker.Address();
+    StringSink text;
+    if (list_.format == ListFormat::List) {
+        text.Put(entry.address);
+        text.Put(LineEnd(list_));
+    } else {
+        PutDownload(text, list_.format, walker, walk_->names ? &*walk_->names : nullptr);
+    }
+    entry.text = text.Take();
+    return true;
 }
+
+std::optional<std::uint64_t> PatternEntries::Count() const { return list_.Count(); }
 
 } // namespace quorvane::cli

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "cli/Arguments.h"
+#include "cli/CheckedList.h"
 #include "core/Pattern.h"
 
 namespace quorvane::cli {
@@ -57,8 +59,27 @@ PatternList ReadPatterns(const Invocation& invocation);
 /// Writes the list; errors of the writer leave as they come.
 void WritePatternList(const PatternList& list, FdWriter& writer);
 
-/// Writes `text` as curl's config reader reads a quoted value: a backslash
-/// before backslash and quote, and \t \n \r \v for those characters.
-void PutCurlQuoted(FdWriter& writer, std::string_view text);
+/// What the format writes before the first address: curl's create-dirs
+/// when the names make folders; otherwise nothing.
+std::string ListHeader(const PatternList& list);
+
+/// The addresses of the patterns one at a time, each with the text its
+/// format writes for it (for --check). The list must outlive it.
+class PatternEntries final : public EntrySource {
+public:
+    explicit PatternEntries(const PatternList& list);
+    ~PatternEntries() override;
+    PatternEntries(const PatternEntries&) = delete;
+    PatternEntries& operator=(const PatternEntries&) = delete;
+
+    bool Next(ListEntry& entry) override;
+    std::optional<std::uint64_t> Count() const override;
+
+private:
+    struct Walk;
+    const PatternList& list_;
+    std::size_t pattern_ = 0;
+    std::unique_ptr<Walk> walk_;
+};
 
 } // namespace quorvane::cli

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/Arguments.h"
+#include "cli/CheckedList.h"
 #include "cli/FdWriter.h"
 #include "cli/OutputFile.h"
 #include "cli/PatternOutput.h"
@@ -35,7 +36,14 @@ int Fail(int status, std::string_view message)
     return status;
 }
 
-// Hands the lines of the list to `writer`.
+using quorvane::cli::ListOutcome;
+
+std::string_view LineEnd(const quorvane::cli::Invocation& invocation)
+{
+    return invocation.lineFeeds ? std::string_view("\n") : quorvane::kCrLf;
+}
+
+// Hands the lines of a list that asks no server to `writer`.
 void PutList(const quorvane::cli::Invocation& invocation, const quorvane::cli::PatternList* patterns,
              quorvane::cli::FdWriter& writer)
 {
@@ -44,32 +52,83 @@ void PutList(const quorvane::cli::Invocation& invocation, const quorvane::cli::P
         return;
     }
     const quorvane::FixedHooks hooks(invocation.paddingOn, invocation.padText, invocation.suffix);
-    const std::string_view lineEnd = invocation.lineFeeds ? std::string_view("\n") : quorvane::kCrLf;
-    quorvane::GenerateLines(invocation.request, hooks, writer, lineEnd);
+    quorvane::GenerateLines(invocation.request, hooks, writer, LineEnd(invocation));
 }
 
-void WriteList(const quorvane::cli::Invocation& invocation, const quorvane::cli::PatternList* patterns,
-               int fd, const std::string& name)
+// The list made with the server's answers, into `sink`.
+ListOutcome MakeWithServer(const quorvane::cli::Invocation& invocation,
+                           const quorvane::cli::PatternList* patterns, quorvane::cli::EntrySink& sink)
+{
+    quorvane::cli::CheckedRun run(invocation.network);
+    sink.Watch(run.Progress());
+    if (patterns == nullptr) return run.Numbered(invocation, LineEnd(invocation), sink);
+    sink.Begin(quorvane::cli::ListHeader(*patterns));
+    quorvane::cli::PatternEntries entries(*patterns);
+    return run.KeepExisting(entries, sink);
+}
+
+// Writes the list, asking the server where the options ask for it.
+ListOutcome WriteList(const quorvane::cli::Invocation& invocation, const quorvane::cli::PatternList* patterns,
+                      int fd, const std::string& name)
 {
     quorvane::cli::FdWriter writer(fd, name);
-    PutList(invocation, patterns, writer);
+    ListOutcome outcome = ListOutcome::Complete;
+    if (invocation.network.AsksServer()) {
+        quorvane::cli::WritingSink sink(writer);
+        outcome = MakeWithServer(invocation, patterns, sink);
+    } else {
+        PutList(invocation, patterns, writer);
+    }
     writer.Flush();
+    return outcome;
 }
 
-void WriteListToFile(const quorvane::cli::Invocation& invocation, const quorvane::cli::PatternList* patterns,
-                     const std::string& name)
+ListOutcome WriteListToFile(const quorvane::cli::Invocation& invocation,
+                            const quorvane::cli::PatternList* patterns, const std::string& name)
 {
     quorvane::cli::OutputFile file(name);
-    if (file.NeedsSize()) {
-        // Written in place: the room for the whole list is reserved first,
-        // for which the list is made once and only counted.
-        quorvane::cli::FdWriter counter(quorvane::cli::FdWriter::kCountOnly, file.Name());
-        PutList(invocation, patterns, counter);
-        counter.Flush();
-        file.Reserve(counter.Written());
+    ListOutcome outcome = ListOutcome::Complete;
+    if (file.NeedsSize() && invocation.network.AsksServer()) {
+        // Written in place, the room for the whole list reserved first: a list
+        // made with the server's answers is made once, in memory.
+        quorvane::cli::CollectingSink sink;
+        outcome = MakeWithServer(invocation, patterns, sink);
+        if (outcome == ListOutcome::NotMade) return outcome;
+        file.Reserve(sink.Text().size());
+        quorvane::cli::FdWriter writer(file.Fd(), file.Name());
+        writer.Put(sink.Text());
+        writer.Flush();
+    } else {
+        if (file.NeedsSize()) {
+            // Written in place: the room for the whole list is reserved first,
+            // for which the list is made once and only counted.
+            quorvane::cli::FdWriter counter(quorvane::cli::FdWriter::kCountOnly, file.Name());
+            PutList(invocation, patterns, counter);
+            counter.Flush();
+            file.Reserve(counter.Written());
+        }
+        outcome = WriteList(invocation, patterns, file.Fd(), file.Name());
     }
-    WriteList(invocation, patterns, file.Fd(), file.Name());
-    file.Commit();
+    // The old list stays when no new one could be made.
+    if (outcome != ListOutcome::NotMade) file.Commit();
+    return outcome;
+}
+
+// The number of lines the list would have; empty when it cannot be known.
+std::optional<std::uint64_t> CountList(const quorvane::cli::Invocation& invocation,
+                                       const quorvane::cli::PatternList* patterns, ListOutcome& outcome)
+{
+    if (invocation.network.AsksServer()) {
+        quorvane::cli::CountingSink sink;
+        outcome = MakeWithServer(invocation, patterns, sink);
+        if (outcome == ListOutcome::NotMade) return std::nullopt;
+        return sink.Count();
+    }
+    if (patterns != nullptr) return patterns->Count();
+    const auto& r = invocation.request;
+    return r.LastNumber < r.FirstNumber
+               ? 0
+               : static_cast<std::uint64_t>(std::int64_t{r.LastNumber} - r.FirstNumber) + 1;
 }
 
 int Run(int argc, char** argv)
@@ -96,17 +155,16 @@ int Run(int argc, char** argv)
     }
 
     quorvane::cli::SetUpSignals();
+    ListOutcome outcome = ListOutcome::Complete;
+    const quorvane::cli::PatternList* patternList = patterns ? &*patterns : nullptr;
     try {
         if (invocation.action == Invocation::Action::WriteList && invocation.countOnly) {
-            const auto& r = invocation.request;
-            const std::uint64_t count =
-                patterns ? patterns->Count()
-                         : (r.LastNumber < r.FirstNumber
-                                ? 0
-                                : static_cast<std::uint64_t>(std::int64_t{r.LastNumber} - r.FirstNumber) + 1);
-            quorvane::cli::FdWriter out(1, "standard output");
-            out.Put(std::to_string(count) + "\n");
-            out.Flush();
+            const std::optional<std::uint64_t> count = CountList(invocation, patternList, outcome);
+            if (count) {
+                quorvane::cli::FdWriter out(1, "standard output");
+                out.Put(std::to_string(*count) + "\n");
+                out.Flush();
+            }
         } else if (invocation.action != Invocation::Action::WriteList) {
             quorvane::cli::FdWriter out(1, "standard output");
             out.Put(invocation.action == Invocation::Action::ShowHelp
@@ -114,14 +172,14 @@ int Run(int argc, char** argv)
                         : std::string("quorvane-list ") + quorvane::kVersion + "\n");
             out.Flush();
         } else if (invocation.output) {
-            WriteListToFile(invocation, patterns ? &*patterns : nullptr, *invocation.output);
+            outcome = WriteListToFile(invocation, patternList, *invocation.output);
         } else {
-            WriteList(invocation, patterns ? &*patterns : nullptr, 1, "standard output");
+            outcome = WriteList(invocation, patternList, 1, "standard output");
         }
     } catch (const quorvane::cli::OutputError& e) {
         return Fail(kExitFailure, e.what());
     }
-    return 0;
+    return outcome == ListOutcome::Complete ? 0 : kExitFailure;
 }
 
 } // namespace

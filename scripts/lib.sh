@@ -7,11 +7,12 @@ QUORVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck disable=SC2034 # read by the scripts that source this file
 QUORVANE_BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-qpa-plugins qt6-wayland
+    qt6-base-dev qt6-qpa-plugins qt6-wayland libcurl4-openssl-dev
     fonts-wqy-microhei xdg-utils
 )
 # Packages the tests, the benchmarks, the checks of the sources and the
-# screenshot need as well.
+# screenshot need as well (python3 and openssl for the web server of the
+# tests of quorvane-list --check, wget and curl for its benchmark).
 # shellcheck disable=SC2034 # read by the scripts that source this file
 QUORVANE_TEST_PACKAGES=(
     libgtest-dev libbenchmark-dev
@@ -19,7 +20,7 @@ QUORVANE_TEST_PACKAGES=(
     weston
     clang libclang-rt-14-dev clang-tidy clang-format shellcheck
     dpkg-dev file lintian desktop-file-utils appstream bash-completion zsh
-    curl wget aria2
+    curl wget aria2 python3 openssl time
 )
 
 # Installs the given Debian packages that are not installed yet; says nothing

@@ -168,6 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"First", {"--first", "abc"}, "'abc' is not a valid integer value."},
         ConversionCase{"Last", {"--last=1.0"}, "'1.0' is not a valid integer value."},
         ConversionCase{"EmptyLast", {"--last="}, "'' is not a valid integer value."},
+        // Only the word itself asks the server.
+        ConversionCase{"LastAutoInCapitals", {"--last=AUTO"}, "'AUTO' is not a valid integer value."},
         // The pad width is converted first, whether padding is on or not.
         ConversionCase{"PadWidthWithoutPad", {"--pad-width=abc"}, "'abc' is not a valid integer value."},
         ConversionCase{

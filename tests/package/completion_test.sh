@@ -3,9 +3,9 @@
 # file is found by bash-completion's own loader in a folder of XDG_DATA_DIRS
 # (as it is once installed), and a table of command lines gives the expected
 # candidates: every option of quorvane-list --help after "-", file names
-# after -o and --output, the formats after --format, nothing for the other
-# options' values. The zsh completion is checked by zsh itself for syntax,
-# and names the same options.
+# after -o and --output, the formats after --format, auto after --last,
+# nothing for the other options' values. The zsh completion is checked by zsh
+# itself for syntax, and names the same options.
 # Usage: completion_test.sh BASH_COMPLETION ZSH_COMPLETION QUORVANE_LIST
 set -euo pipefail
 
@@ -83,6 +83,11 @@ cases=(
     "quorvane-list --format c|curl"
     "quorvane-list --name |"
     "quorvane-list --co|--count"
+    "quorvane-list --last |auto"
+    "quorvane-list --last=a|auto"
+    "quorvane-list --check=n|no"
+    "quorvane-list --jobs |"
+    "quorvane-list --ch|--check"
 )
 status=0
 for case in "${cases[@]}"; do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from this build tree and checks it: lintian finds
 # no error and no warning; its version is the project's; its dependencies
-# resolve; it unpacks the window program, quorvane-list, the manual beside
+# resolve and name libcurl4; it unpacks the window program, quorvane-list, the manual beside
 # the real executable, the compressed manual pages, the copyright file and
 # changelog, the icon, the desktop entry and the AppStream metadata (valid as
 # an installed tree); the unpacked window comes up and quorvane-list prints
@@ -40,6 +40,8 @@ grep -v 'running with root privileges' <<<"$report" || true
 echo "lintian: no error, no warning"
 
 echo "dependencies:"; dpkg-deb -f "$deb" Depends
+# quorvane-list asks servers through libcurl.
+dpkg-deb -f "$deb" Depends | grep -qE '(^|, )libcurl4( |,|$)' || { echo "the package does not depend on libcurl4"; exit 1; }
 apt-get install --simulate -qq "$deb" >/dev/null
 
 check_tree() { # ROOT: checks an installed or unpacked tree

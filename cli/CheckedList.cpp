@@ -1,0 +1,225 @@
+#include "cli/CheckedList.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "cli/SeriesEnd.h"
+#include "core/FixedHooks.h"
+#include "core/UrlListBuilder.h"
+#include "core/Version.h"
+
+namespace quorvane::cli {
+
+namespace {
+
+// Entries read ahead of the first one not yet answered: enough to keep 16
+// requests busy behind a slow one, and a bound on memory.
+constexpr std::size_t kReadAhead = 4096;
+
+// Asks the server about the numbers of a series for the search of its end.
+class ServerJudge final : public NumberJudge {
+public:
+    ServerJudge(const std::function<std::string(std::int64_t)>& addressOf, HttpChecker& checker,
+                CheckProgress& progress, std::unordered_map<std::string, Answer>& known)
+        : addressOf_(addressOf), checker_(checker), progress_(progress), known_(known)
+    {
+    }
+
+    std::vector<bool> Exist(std::span<const std::int64_t> numbers) override
+    {
+        std::vector<std::string> addresses;
+        addresses.reserve(numbers.size());
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            addresses.push_back(addressOf_(numbers[i]));
+            if (!known_.contains(addresses.back())) checker_.Add(i, addresses.back());
+        }
+        while (checker_.Pending() > 0)
+            for (auto& [tag, answer] : checker_.Collect()) known_[addresses[tag]] = std::move(answer);
+
+        std::vector<bool> exist;
+        exist.reserve(numbers.size());
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            const Answer& answer = known_.at(addresses[i]);
+            if (answer.verdict == Verdict::NotJudged)
+                throw SeriesEndError("cannot find the end of the series: " + addresses[i] + ": " +
+                                     answer.reason);
+            exist.push_back(answer.verdict == Verdict::Exists);
+            if (exist.back() && (!highestFound_ || numbers[i] > *highestFound_)) highestFound_ = numbers[i];
+        }
+        progress_.Searching(highestFound_, checker_.Requests());
+        return exist;
+    }
+
+private:
+    const std::function<std::string(std::int64_t)>& addressOf_;
+    HttpChecker& checker_;
+    CheckProgress& progress_;
+    std::unordered_map<std::string, Answer>& known_;
+    std::optional<std::int64_t> highestFound_;
+};
+
+// The lines of the options or --like, one number at a time, each made by the
+// loop that makes the plain list.
+class NumberedEntries final : public EntrySource {
+public:
+    NumberedEntries(const GenerationRequest& request, const FixedHooks& hooks, std::string_view lineEnd)
+        : request_(request), hooks_(hooks), lineEnd_(lineEnd), next_(request.FirstNumber)
+    {
+    }
+
+    std::string AddressOf(std::int64_t number) const
+    {
+        GenerationRequest one = request_;
+        one.FirstNumber = one.LastNumber = static_cast<std::int32_t>(number);
+        StringSink sink;
+        GenerateLines(one, hooks_, sink, "");
+        return sink.Take();
+    }
+
+    bool Next(ListEntry& entry) override
+    {
+        if (next_ > request_.LastNumber) return false;
+        entry.address = AddressOf(next_++);
+        entry.text = entry.address;
+        entry.text += lineEnd_;
+        return true;
+    }
+
+    std::optional<std::uint64_t> Count() const override
+    {
+        if (request_.LastNumber < request_.FirstNumber) return 0;
+        return static_cast<std::uint64_t>(std::int64_t{request_.LastNumber} - request_.FirstNumber + 1);
+    }
+
+    GenerationRequest& Request() { return request_; }
+
+private:
+    GenerationRequest request_;
+    const FixedHooks& hooks_;
+    std::string_view lineEnd_;
+    std::int64_t next_;
+};
+
+// One entry of the list on its way: read, asked about, answered.
+struct Slot {
+    ListEntry entry;
+    std::optional<Answer> answer;
+};
+
+} // namespace
+
+CheckSettings SettingsFor(const NetworkOptions& options)
+{
+    CheckSettings settings;
+    settings.jobs = options.jobs;
+    settings.waitSeconds = options.waitSeconds;
+    settings.timeoutSeconds = options.timeoutSeconds;
+    settings.userAgent = std::string("quorvane-list/") + kVersion;
+    return settings;
+}
+
+CheckedRun::CheckedRun(const NetworkOptions& options) : options_(options), checker_(SettingsFor(options)) {}
+
+std::optional<std::int64_t>
+CheckedRun::FindLastNumber(const std::function<std::string(std::int64_t)>& addressOf, std::int64_t first,
+                           std::int64_t highest)
+{
+    ServerJudge judge(addressOf, checker_, progress_, known_);
+    const std::uint64_t before = checker_.Requests();
+    const std::optional<std::int64_t> last =
+        FindSeriesEnd(SeriesEndSearch{first, highest, options_.gap, options_.jobs}, judge);
+    const std::string requests = " (" + std::to_string(checker_.Requests() - before) + " requests)";
+    if (last) {
+        progress_.Say("the series ends at " + std::to_string(*last) + requests);
+    } else {
+        progress_.Say("no address of the series exists from " + std::to_string(first) + " to " +
+                      std::to_string(first + std::min<std::int64_t>(options_.gap, highest - first)) +
+                      requests);
+    }
+    return last;
+}
+
+ListOutcome CheckedRun::KeepExisting(EntrySource& entries, EntrySink& sink)
+{
+    const std::optional<std::uint64_t> total = entries.Count();
+    const std::uint64_t requestsBefore = checker_.Requests();
+    CheckCounts counts;
+    std::deque<Slot> slots; // from the first entry not yet handed on
+    std::uint64_t head = 0; // the tag of slots.front()
+    bool more = true;
+    for (;;) {
+        while (more && slots.size() < kReadAhead) {
+            Slot slot;
+            if (!entries.Next(slot.entry)) {
+                more = false;
+                break;
+            }
+            const auto answer = known_.find(slot.entry.address);
+            if (answer != known_.end()) {
+                slot.answer = answer->second;
+            } else {
+                checker_.Add(head + slots.size(), slot.entry.address);
+            }
+            slots.push_back(std::move(slot));
+        }
+
+        bool kept = false;
+        while (!slots.empty() && slots.front().answer) {
+            const Slot& slot = slots.front();
+            ++counts.checked;
+            switch (slot.answer->verdict) {
+            case Verdict::Exists:
+                ++counts.found;
+                sink.Keep(slot.entry);
+                kept = true;
+                break;
+            case Verdict::Missing:
+                ++counts.missing;
+                break;
+            case Verdict::HtmlInPlaceOfFile:
+                ++counts.htmlInPlaceOfFile;
+                break;
+            case Verdict::NotJudged:
+                ++counts.notJudged;
+                progress_.Say(slot.entry.address + ": " + slot.answer->reason);
+                break;
+            }
+            slots.pop_front();
+            ++head;
+        }
+        // What is found goes out at once, to a downloader reading the list.
+        if (kept) sink.Flush();
+        progress_.Checking(counts, total);
+        if (slots.empty() && !more) break;
+
+        for (auto& [tag, answer] : checker_.Collect()) slots[tag - head].answer = std::move(answer);
+    }
+    progress_.CheckSummary(counts, checker_.Requests() - requestsBefore);
+    return counts.notJudged == 0 ? ListOutcome::Complete : ListOutcome::SomeNotJudged;
+}
+
+ListOutcome CheckedRun::Numbered(const Invocation& invocation, std::string_view lineEnd, EntrySink& sink)
+{
+    const FixedHooks hooks(invocation.paddingOn, invocation.padText, invocation.suffix);
+    NumberedEntries entries(invocation.request, hooks, lineEnd);
+    if (options_.findLast) {
+        const auto addressOf = [&entries](std::int64_t n) { return entries.AddressOf(n); };
+        std::optional<std::int64_t> last;
+        try {
+            last = FindLastNumber(addressOf, invocation.request.FirstNumber, INT32_MAX);
+        } catch (const SeriesEndError& error) {
+            progress_.Say(error.what());
+            return ListOutcome::NotMade;
+        }
+        if (!last) return ListOutcome::Complete; // no address exists: an empty list
+        entries.Request().LastNumber = static_cast<std::int32_t>(*last);
+    }
+    if (options_.check) return KeepExisting(entries, sink);
+    ListEntry entry;
+    while (entries.Next(entry)) sink.Keep(entry);
+    return ListOutcome::Complete;
+}
+
+} // namespace quorvane::cli

@@ -1,0 +1,144 @@
+// The list with the server's answers in it: --last=auto finds where a series
+// ends, --check keeps only the addresses that exist. Whatever makes the
+// addresses (the options, --like, patterns) hands them over as entries: the
+// address to ask about and the text to write for it in the chosen format;
+// what is kept goes to a sink, which writes it or only counts it (--count).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "cli/Arguments.h"
+#include "cli/CheckProgress.h"
+#include "cli/FdWriter.h"
+#include "cli/HttpCheck.h"
+#include "cli/NetworkOptions.h"
+
+namespace quorvane::cli {
+
+struct ListEntry {
+    std::string address;
+    /// Written when the address is kept: its line (or lines) in the format,
+    /// line ends included.
+    std::string text;
+};
+
+class EntrySource {
+public:
+    virtual ~EntrySource() = default;
+    /// The next entry, or false at the end of the list.
+    virtual bool Next(ListEntry& entry) = 0;
+    /// How many entries there are, when that is known.
+    virtual std::optional<std::uint64_t> Count() const = 0;
+};
+
+class EntrySink {
+public:
+    virtual ~EntrySink() = default;
+    /// The progress line of the run, which the sink may have to make room for.
+    virtual void Watch(CheckProgress&) {}
+    /// What the format writes before the first entry, once the list will be made.
+    virtual void Begin(std::string_view) {}
+    virtual void Keep(const ListEntry& entry) = 0;
+    /// After a round of answers: what is kept so far may go out.
+    virtual void Flush() {}
+};
+
+/// Writes what is kept, each round at once, to a downloader that reads the
+/// list as it comes; makes room on a terminal that shows the progress too.
+class WritingSink final : public EntrySink {
+public:
+    explicit WritingSink(FdWriter& out) : out_(out) {}
+    void Watch(CheckProgress& progress) override { progress_ = &progress; }
+    void Begin(std::string_view header) override { out_.Put(header); }
+    void Keep(const ListEntry& entry) override { out_.Put(entry.text); }
+    void Flush() override
+    {
+        if (progress_ != nullptr) progress_->BeforeOutput();
+        out_.Flush();
+    }
+
+private:
+    FdWriter& out_;
+    CheckProgress* progress_ = nullptr;
+};
+
+/// Holds what is kept in memory: for a file written in place, whose room
+/// is reserved before the first line, the list's size must be known first.
+class CollectingSink final : public EntrySink {
+public:
+    void Begin(std::string_view header) override { text_ += header; }
+    void Keep(const ListEntry& entry) override { text_ += entry.text; }
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+/// Counts what is kept (--count).
+class CountingSink final : public EntrySink {
+public:
+    void Keep(const ListEntry&) override { ++count_; }
+    std::uint64_t Count() const { return count_; }
+
+private:
+    std::uint64_t count_ = 0;
+};
+
+/// An address that the search for the end could not judge.
+class SeriesEndError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class ListOutcome {
+    /// Every address asked about got a definite answer.
+    Complete,
+    /// Made, but some addresses could not be judged and were left out.
+    SomeNotJudged,
+    /// Nothing may replace an old list: the end of a series was not found.
+    NotMade,
+};
+
+/// One run that asks the server: the checker, what it said so far, and the
+/// progress on standard error.
+class CheckedRun {
+public:
+    explicit CheckedRun(const NetworkOptions& options);
+
+    /// The last number of a series whose addresses `addressOf` makes, from
+    /// `first` to at most `highest`: empty when neither `first` nor any of
+    /// the `gap` numbers after it exists. Says the outcome in one line.
+    /// Throws SeriesEndError when an address gets no definite answer.
+    std::optional<std::int64_t> FindLastNumber(const std::function<std::string(std::int64_t)>& addressOf,
+                                               std::int64_t first, std::int64_t highest);
+
+    /// Hands the entries whose addresses exist to `sink`, in the order of
+    /// the list, each as soon as every entry before it is answered; says
+    /// each address not judged, and closes with a summary. Addresses asked
+    /// before in this run are not asked again.
+    ListOutcome KeepExisting(EntrySource& entries, EntrySink& sink);
+
+    /// The list of the options or --like: from the first number to the last,
+    /// or to the end found with --last=auto; checked with --check.
+    ListOutcome Numbered(const Invocation& invocation, std::string_view lineEnd, EntrySink& sink);
+
+    CheckProgress& Progress() { return progress_; }
+
+private:
+    NetworkOptions options_;
+    HttpChecker checker_;
+    CheckProgress progress_;
+    // Answers already given, by address.
+    std::unordered_map<std::string, Answer> known_;
+};
+
+/// The settings of the checker for these options.
+CheckSettings SettingsFor(const NetworkOptions& options);
+
+} // namespace quorvane::cli

@@ -1,0 +1,103 @@
+#include "cli/NetworkOptions.h"
+
+#include <charconv>
+
+#include "cli/Arguments.h"
+
+namespace quorvane::cli {
+
+namespace {
+
+constexpr int kMostJobs = 16;
+constexpr std::int64_t kLongestGap = 10000;
+constexpr double kLongestSeconds = 86400;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Decimal digits only, no sign and no blanks, within [least, most].
+std::optional<std::int64_t> WholeNumber(const std::string& text, std::int64_t least, std::int64_t most)
+{
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    if (text.empty() || !IsDigit(text.front())) return std::nullopt;
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || value < least || value > most) return std::nullopt;
+    return value;
+}
+
+// Seconds as digits with an optional fraction ("15", "0.5", ".5"), no sign
+// and no exponent.
+std::optional<double> Seconds(const std::string& text)
+{
+    bool digit = false;
+    bool dot = false;
+    for (char c : text) {
+        if (IsDigit(c)) {
+            digit = true;
+        } else if (c == '.' && !dot) {
+            dot = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digit) return std::nullopt;
+    double value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || stop != text.data() + text.size() || value > kLongestSeconds)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+NetworkOptions ReadNetworkOptions(const NetworkOptionTexts& given)
+{
+    NetworkOptions options;
+    options.check = given.check.value_or(false);
+    options.findLast = given.lastIsAuto;
+
+    if (given.gap) {
+        if (!options.findLast) throw UsageError("option '--gap' applies only with --last=auto");
+        const std::optional<std::int64_t> gap = WholeNumber(*given.gap, 0, kLongestGap);
+        if (!gap)
+            throw UsageError("option '--gap' takes a whole number from 0 to " + std::to_string(kLongestGap) +
+                             ", not " + Quoted(*given.gap));
+        options.gap = *gap;
+    }
+
+    const auto needsServer = [&](const char* name) {
+        if (!options.AsksServer())
+            throw UsageError(std::string("option '--") + name + "' applies only with --check or --last=auto");
+    };
+    if (given.jobs) {
+        needsServer("jobs");
+        const std::optional<std::int64_t> jobs = WholeNumber(*given.jobs, 1, kMostJobs);
+        if (!jobs)
+            throw UsageError("option '--jobs' takes a whole number from 1 to " + std::to_string(kMostJobs) +
+                             ", not " + Quoted(*given.jobs));
+        options.jobs = static_cast<int>(*jobs);
+    }
+    if (given.wait) {
+        needsServer("wait");
+        const std::optional<double> wait = Seconds(*given.wait);
+        if (!wait)
+            throw UsageError("option '--wait' takes seconds from 0 to 86400 (such as 2 or 0.5), not " +
+                             Quoted(*given.wait));
+        options.waitSeconds = *wait;
+    }
+    if (given.timeout) {
+        needsServer("timeout");
+        const std::optional<double> timeout = Seconds(*given.timeout);
+        // libcurl counts in milliseconds: less than one would mean no limit.
+        if (!timeout || *timeout < 0.001)
+            throw UsageError(
+                "option '--timeout' takes seconds from 0.001 to 86400 (such as 15 or 0.5), not " +
+                Quoted(*given.timeout));
+        options.timeoutSeconds = *timeout;
+    }
+    return options;
+}
+
+} // namespace quorvane::cli

@@ -1,0 +1,616 @@
+// quorvane-list --check and --last=auto against a web server of the test's
+// own on 127.0.0.1 (tests/cli/check_server.py): which addresses are kept,
+// how the server is asked (HEAD, GET of one byte, redirects, retries, the
+// number at once, the pause between requests, proxies), the schemes that are
+// never asked, where a series ends and with how many requests, what is said
+// on standard error, the exit status, and Ctrl+C.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/cli/CheckServer.h"
+#include "tests/cli/ListRun.h"
+
+namespace {
+
+using namespace quorvane::testing;
+
+std::vector<long> Range(long first, long last, const std::vector<long>& without = {})
+{
+    std::vector<long> numbers;
+    for (long n = first; n <= last; ++n)
+        if (std::find(without.begin(), without.end(), n) == without.end()) numbers.push_back(n);
+    return numbers;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// The counts of the summary line.
+std::string Summary(long found, long missing, long html, long notJudged)
+{
+    return " s: " + std::to_string(found) + " found, " + std::to_string(missing) + " missing, " +
+           std::to_string(html) + " HTML page" + (html == 1 ? "" : "s") + " in place of a file, " +
+           std::to_string(notJudged) + " not judged (";
+}
+
+// ---- Which addresses are kept ----------------------------------------------------------
+
+struct KeptCase {
+    std::string name;
+    std::string path; // the folder of the series on the server, before img<n>_qtr.jpg
+    long last;
+    std::vector<long> kept;
+    int exitStatus;
+    std::string said; // a part of standard error
+    std::vector<std::string> args = {};
+};
+
+class Kept : public testing::TestWithParam<KeptCase> {};
+
+TEST_P(Kept, AreTheAddressesThatExistInTheListsOrder)
+{
+    const KeptCase& c = GetParam();
+    CheckServer server(Contains(c.name, "Certificate"));
+    ASSERT_TRUE(server.Running());
+    const std::string base = c.path.starts_with("https:")  ? server.TlsAddress(c.path.substr(6))
+                             : c.path.starts_with("file:") ? c.path
+                                                           : server.Address(c.path);
+    std::vector<std::string> args{"--base=" + base, "--last=" + std::to_string(c.last), "--check", "--lf"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome r = RunList(ServerLaunch(args));
+    EXPECT_EQ(r.exitStatus, c.exitStatus) << r.err;
+    EXPECT_EQ(NumbersListed(r.out), c.kept) << r.out;
+    EXPECT_TRUE(Contains(r.err, c.said)) << r.err;
+    // Nothing spoke anything but HTTP to the server, nor anything at all to its FTP port.
+    EXPECT_EQ(server.Stats()["ftp"], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Kept,
+    testing::Values(
+        KeptCase{"Holes", "series/20/3,7-8/", 12, Range(1, 12, {3, 7, 8}), 0, Summary(9, 3, 0, 0)},
+        KeptCase{"PastTheEnd", "series/4/-/", 6, Range(1, 4), 0, Summary(4, 2, 0, 0)},
+        KeptCase{"HeadRefusedWith405", "nohead/series/6/2/", 8, Range(1, 6, {2}), 0, Summary(5, 3, 0, 0)},
+        KeptCase{"HeadRefusedWith501", "head501/series/6/2/", 8, Range(1, 6, {2}), 0, Summary(5, 3, 0, 0)},
+        KeptCase{"RedirectFollowed", "redirect/series/3/-/", 4, Range(1, 3), 0, Summary(3, 1, 0, 0)},
+        KeptCase{"FiveRedirectsFollowed", "redirects/5/series/3/-/", 4, Range(1, 3), 0, Summary(3, 1, 0, 0)},
+        KeptCase{"SixRedirectsNotJudged",
+                 "redirects/6/series/3/-/",
+                 2,
+                 {},
+                 1,
+                 "img1_qtr.jpg: more than 5 redirects"},
+        KeptCase{"HtmlPageInPlaceOfAPicture", "soft404/series/3/2/", 4, {1, 3}, 0, Summary(2, 0, 2, 0)},
+        KeptCase{"ForbiddenNotJudged", "status/403/series/3/-/", 2, {}, 1, "img2_qtr.jpg: HTTP 403"},
+        KeptCase{"ServerErrorNotJudged", "status/500/series/3/-/", 1, {}, 1, "img1_qtr.jpg: HTTP 500"},
+        KeptCase{"TooManyRequestsThenAnswered", "busy/429/1/1/series/3/-/", 1, {1}, 0, Summary(1, 0, 0, 0)},
+        KeptCase{"UnavailableWithoutRetryAfterThenAnswered",
+                 "busy/503/2/-/series/3/-/",
+                 1,
+                 {1},
+                 0,
+                 Summary(1, 0, 0, 0)},
+        KeptCase{"TooManyRequestsThreeTimes",
+                 "busy/429/3/1/series/3/-/",
+                 1,
+                 {},
+                 1,
+                 "img1_qtr.jpg: HTTP 429 after asking 3 times"},
+        KeptCase{"RetryAfterBeyondTheBound",
+                 "busy/429/1/3600/series/3/-/",
+                 1,
+                 {},
+                 1,
+                 "img1_qtr.jpg: HTTP 429, asked to come back after 3600 s"},
+        KeptCase{"SlowerThanTheTimeout",
+                 "slow/5/series/3/-/",
+                 1,
+                 {},
+                 1,
+                 "img1_qtr.jpg: Operation timed out",
+                 {"--timeout=0.5"}},
+        KeptCase{
+            "UntrustedCertificate", "https:series/3/-/", 1, {}, 1, "img1_qtr.jpg: SSL certificate problem"},
+        // The safety rows: no scheme but http and https is asked, from the
+        // list or after a redirect.
+        KeptCase{"RedirectToAFile",
+                 "to-file/series/3/-/",
+                 1,
+                 {},
+                 1,
+                 "img1_qtr.jpg: redirected to file:///etc/hostname: only http and https are followed"},
+        KeptCase{
+            "RedirectToFtp", "to-ftp/series/3/-/", 1, {}, 1, "img1_qtr.jpg: redirected to ftp://127.0.0.1:"},
+        KeptCase{"FileInTheList",
+                 "file:///etc/",
+                 1,
+                 {},
+                 1,
+                 "file:///etc/img1_qtr.jpg: not an http or https address: not asked"}),
+    [](const testing::TestParamInfo<KeptCase>& info) { return info.param.name; });
+
+// A file: address of a file that is there: read, it would count as found.
+TEST_F(QuorvaneList, AFileAddressIsNeverRead)
+{
+    WriteFile(dir_ / "img1_qtr.jpg", "a picture");
+    const Outcome r = RunList(ServerLaunch({"--base=file://" + dir_.string() + "/", "--last=1", "--check"}));
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(Contains(r.err, "img1_qtr.jpg: not an http or https address: not asked")) << r.err;
+}
+
+// A server that takes FTP and says every file is there: a redirect to it
+// must be refused before a word is sent.
+TEST(CheckSchemes, ARedirectToFtpSendsNothingThere)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const Outcome r =
+        RunList(ServerLaunch({"--base=" + server.Address("to-ftp/series/3/-/"), "--last=2", "--check"}));
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(server.Stats()["ftp"], 0) << r.err;
+}
+
+// ---- How the server is asked -----------------------------------------------------------
+
+TEST(CheckRequests, HeadFirstThenOneByteWithGetWhereHeadIsRefused)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const Outcome r = RunList(
+        ServerLaunch({"--base=" + server.Address("nohead/series/3/-/"), "--last=1", "--check", "--lf"}));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    const std::vector<ServedRequest> log = server.Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].method, "HEAD");
+    EXPECT_EQ(log[0].range, "");
+    EXPECT_EQ(log[1].method, "GET");
+    EXPECT_EQ(log[1].range, "bytes=0-0");
+    for (const ServedRequest& request : log) EXPECT_EQ(request.userAgent, "quorvane-list/" QUORVANE_VERSION);
+}
+
+// A server that ignores the range and sends a long body slowly: the GET is
+// ended once the headers are in, and the body is never read to its end.
+TEST(CheckRequests, AGetEndsOnceTheHeadersAreIn)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const Outcome r = RunList(ServerLaunch(
+        {"--base=" + server.Address("nohead/norange/series/3/-/"), "--last=1", "--check", "--lf"}));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(NumbersListed(r.out), std::vector<long>{1});
+    // The server notices the closed connection at its next write.
+    std::map<std::string, long> stats = server.Stats();
+    for (int i = 0; i < 200 && stats["bodies-cut"] + stats["bodies-sent"] == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stats = server.Stats();
+    }
+    EXPECT_EQ(stats["bodies-cut"], 1);
+    EXPECT_EQ(stats["bodies-sent"], 0);
+}
+
+TEST(CheckRequests, RetryAfterIsWaitedFor)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const Outcome r = RunList(ServerLaunch(
+        {"--base=" + server.Address("busy/429/1/2/series/3/-/"), "--last=1", "--check", "--lf"}));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    const std::vector<ServedRequest> log = server.Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_GE(log[1].seconds - log[0].seconds, 2.0 - 0.01) << "asked again before Retry-After: 2";
+}
+
+TEST(CheckRequests, WaitPassesBetweenRequests)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const Outcome r = RunList(ServerLaunch({"--base=" + server.Address("series/9/-/"), "--last=5", "--check",
+                                            "--wait=0.5", "--jobs=2", "--lf"}));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    const std::vector<ServedRequest> log = server.Log();
+    ASSERT_EQ(log.size(), 5u);
+    // The server notes a request when it has read it, a little after it was
+    // sent and by a time that varies on a busy machine (and for a new
+    // connection): what it sees is the wait less that. Without --wait the
+    // requests come milliseconds apart.
+    for (std::size_t i = 1; i < log.size(); ++i) EXPECT_GE(log[i].seconds - log[i - 1].seconds, 0.35) << i;
+}
+
+// Answers that come back in another order than asked (each address takes
+// a time of its own) are written in the list's order, whatever --jobs.
+class JobsAtOnce : public testing::TestWithParam<int> {};
+
+TEST_P(JobsAtOnce, KeepTheOrderAndAreNeverExceeded)
+{
+    const int jobs = GetParam();
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const Outcome r = RunList(ServerLaunch({"--base=" + server.Address("jitter/150/series/99/7,20-22/"),
+                                            "--last=" + std::to_string(3 * jobs + 2), "--check",
+                                            "--jobs=" + std::to_string(jobs), "--lf"}));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(NumbersListed(r.out), Range(1, 3 * jobs + 2, {7, 20, 21, 22}));
+
+    // Now requests that each take long enough that all of them overlap.
+    server.Reset();
+    const Outcome slow = RunList(ServerLaunch({"--base=" + server.Address("slow/0.5/series/99/-/"),
+                                               "--last=" + std::to_string(2 * jobs + 1), "--check",
+                                               "--jobs=" + std::to_string(jobs), "--lf"}));
+    EXPECT_EQ(slow.exitStatus, 0) << slow.err;
+    std::map<std::string, long> stats = server.Stats();
+    EXPECT_EQ(stats["most-open"], jobs);
+    // Over connections kept open: never more than the jobs.
+    EXPECT_LE(stats["connections"], jobs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, JobsAtOnce, testing::Values(1, 4, 16));
+
+// http_proxy is honoured as curl honours it: an address is asked through the
+// proxy (here the test server itself, for a host name that never resolves),
+// and not through it where no_proxy names the host.
+TEST(CheckRequests, ProxyVariablesAreHonoured)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const std::string proxy = "http_proxy=http://127.0.0.1:" + std::to_string(server.Port());
+
+    Launch through =
+        ServerLaunch({"--base=http://series.invalid/series/3/-/", "--last=4", "--check", "--lf"});
+    through.setEnvironment = {proxy};
+    const Outcome r = RunList(through);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(NumbersListed(r.out), Range(1, 3));
+    EXPECT_EQ(server.Stats()["proxied"], 4);
+
+    server.Reset();
+    Launch direct = ServerLaunch({"--base=" + server.Address("series/3/-/"), "--last=4", "--check", "--lf"});
+    direct.setEnvironment = {proxy, "no_proxy=127.0.0.1"};
+    const Outcome d = RunList(direct);
+    EXPECT_EQ(d.exitStatus, 0) << d.err;
+    EXPECT_EQ(NumbersListed(d.out), Range(1, 3));
+    std::map<std::string, long> stats = server.Stats();
+    EXPECT_EQ(stats["proxied"], 0);
+    EXPECT_EQ(stats["requests"], 4);
+}
+
+// ---- Patterns and the formats -------------------------------------------------------------
+
+// "{S}" stands for the server's origin (http://127.0.0.1:PORT).
+std::string WithServer(std::string text, const std::string& origin)
+{
+    for (std::size_t at = text.find("{S}"); at != std::string::npos;
+         at = text.find("{S}", at + origin.size()))
+        text.replace(at, 3, origin);
+    return text;
+}
+
+struct PatternCase {
+    std::string name;
+    std::vector<std::string> args;
+    std::string out;
+};
+
+class CheckedPattern : public testing::TestWithParam<PatternCase> {};
+
+TEST_P(CheckedPattern, KeepsWhatExistsInEveryFormat)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const std::string origin = server.Address("").substr(0, server.Address("").size() - 1);
+    std::vector<std::string> args;
+    for (const std::string& arg : GetParam().args) args.push_back(WithServer(arg, origin));
+    const Outcome r = RunList(ServerLaunch(args));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, WithServer(GetParam().out, origin));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CheckedPattern,
+    testing::Values(
+        PatternCase{"List",
+                    {"--check", "{S}/series/9/3/p[1-5].jpg"},
+                    "{S}/series/9/3/p1.jpg\r\n{S}/series/9/3/p2.jpg\r\n{S}/series/9/3/p4.jpg\r\n"
+                    "{S}/series/9/3/p5.jpg\r\n"},
+        PatternCase{
+            "SeveralPatternsAndLineFeeds",
+            {"--check", "--lf", "--jobs=3", "{S}/series/4/-/a[3-6].png", "{S}/series/9/1-7/b[07-09].png"},
+            "{S}/series/4/-/a3.png\n{S}/series/4/-/a4.png\n{S}/series/9/1-7/b08.png\n"
+            "{S}/series/9/1-7/b09.png\n"},
+        PatternCase{"Aria2WithNames",
+                    {"--check", "--format=aria2", "--name=page#1.jpg", "{S}/series/3/2/{x,y}[1-4].jpg"},
+                    "{S}/series/3/2/x1.jpg\n  out=pagex.jpg\n{S}/series/3/2/x3.jpg\n  out=pagex.jpg\n"
+                    "{S}/series/3/2/y1.jpg\n  out=pagey.jpg\n{S}/series/3/2/y3.jpg\n  out=pagey.jpg\n"},
+        PatternCase{"CurlWithNamesInFolders",
+                    {"--check", "--format=curl", "--name=d#1/#2.jpg", "{S}/series/2/-/{a,b}/p[1-3].jpg"},
+                    "create-dirs\n"
+                    "url = \"{S}/series/2/-/a/p1.jpg\"\noutput = \"da/1.jpg\"\n"
+                    "url = \"{S}/series/2/-/a/p2.jpg\"\noutput = \"da/2.jpg\"\n"
+                    "url = \"{S}/series/2/-/b/p1.jpg\"\noutput = \"db/1.jpg\"\n"
+                    "url = \"{S}/series/2/-/b/p2.jpg\"\noutput = \"db/2.jpg\"\n"},
+        PatternCase{"CurlWithoutNames",
+                    {"--check", "--format=curl", "{S}/series/1/-/p[1-2].jpg"},
+                    "url = \"{S}/series/1/-/p1.jpg\"\n"},
+        PatternCase{
+            "CountOfThoseThatExist", {"--check", "--count", "{S}/series/50/10-19/p[1-99].jpg"}, "40\n"},
+        PatternCase{"NothingExists", {"--check", "{S}/series/0/-/p[1-3].jpg"}, ""}),
+    [](const testing::TestParamInfo<PatternCase>& info) { return info.param.name; });
+
+// --count with --last=auto: the number of lines the list would have.
+TEST(CheckCount, OfASeriesWhoseEndIsLookedFor)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const Outcome r = RunList(
+        ServerLaunch({"--base=" + server.Address("series/77/-/"), "--first=5", "--last=auto", "--count"}));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, "73\n");
+    EXPECT_TRUE(Contains(r.err, "the series ends at 77")) << r.err;
+}
+
+// ---- Where a series ends ----------------------------------------------------------------
+
+struct EndCase {
+    std::string name;
+    std::string series; // LAST/HOLES on the server
+    long first;
+    long end; // the last number found; below first: none
+    std::vector<std::string> args = {};
+};
+
+class SeriesEnd : public testing::TestWithParam<std::tuple<EndCase, int>> {};
+
+TEST_P(SeriesEnd, IsFoundWithHolesUpToTheGap)
+{
+    const auto& [c, jobs] = GetParam();
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    std::vector<std::string> args{"--base=" + server.Address("series/" + c.series + "/"),
+                                  "--first=" + std::to_string(c.first), "--last=auto",
+                                  "--jobs=" + std::to_string(jobs), "--lf"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome r = RunList(ServerLaunch(args));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(NumbersListed(r.out), c.end < c.first ? std::vector<long>{} : Range(c.first, c.end));
+    if (c.end >= c.first) {
+        EXPECT_TRUE(Contains(r.err, "the series ends at " + std::to_string(c.end))) << r.err;
+    } else {
+        EXPECT_TRUE(Contains(r.err, "no address of the series exists from ")) << r.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SeriesEnd,
+    testing::Combine(testing::Values(EndCase{"NoHoles", "1000/-", 1, 1000}, EndCase{"OneNumber", "1/-", 1, 1},
+                                     EndCase{"HoleOfOne", "300/150", 1, 300},
+                                     EndCase{"HolesAsLongAsTheGap", "300/2-4,64-66,129-131", 1, 300},
+                                     EndCase{"HolesRightBeforeTheEnd", "77/74-76", 1, 77},
+                                     EndCase{"HoleAtTheEndIsNotASeries", "77/77", 1, 76},
+                                     EndCase{"FirstNumberMissing", "50/1-3", 1, 50},
+                                     EndCase{"FromAFirstNumberOtherThanOne", "1000/-", 990, 1000},
+                                     EndCase{"GapOfSix", "200/10-15,100-105", 1, 200, {"--gap=6"}},
+                                     // A hole longer than the gap where the search looks:
+                                     // the series ends before it.
+                                     EndCase{"HoleLongerThanTheGap", "100/2-9", 1, 1},
+                                     EndCase{"GapOfZero", "100/2", 1, 1, {"--gap=0"}},
+                                     EndCase{"UpToTheHighestNumber", "2147483647/-", 2147483640, 2147483647},
+                                     EndCase{"NothingThere", "0/-", 1, 0}),
+                     testing::Values(1, 3)),
+    [](const testing::TestParamInfo<std::tuple<EndCase, int>>& info) {
+        return std::get<0>(info.param).name + "_Jobs" + std::to_string(std::get<1>(info.param));
+    });
+
+// 1..5000 without holes: about 2 log2(5000) + gap requests, not 5000.
+TEST(SeriesEndRequests, AreAboutTwiceTheLogarithmPlusTheGap)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const Outcome r =
+        RunList(ServerLaunch({"--base=" + server.Address("series/5000/-/"), "--last=auto", "--lf"}));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(NumbersListed(r.out), Range(1, 5000));
+    const long requests = server.Stats()["requests"];
+    EXPECT_LE(requests, static_cast<long>(2 * std::log2(5000.0) + 3 + 3));
+    EXPECT_EQ(r.err, "quorvane-list: the series ends at 5000 (" + std::to_string(requests) + " requests)\n");
+}
+
+// With --check as well, the addresses asked while searching are not asked
+// again, and only those that exist are written.
+TEST(SeriesEndRequests, CheckAsksNoAddressTwice)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const Outcome r = RunList(ServerLaunch(
+        {"--base=" + server.Address("series/60/5,30-31/"), "--last=auto", "--check", "--jobs=2", "--lf"}));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(NumbersListed(r.out), Range(1, 60, {5, 30, 31}));
+    std::map<std::string, int> asked;
+    for (const ServedRequest& request : server.Log()) ++asked[request.path];
+    for (const auto& [path, times] : asked) EXPECT_EQ(times, 1) << path;
+}
+
+TEST_F(QuorvaneList, AnAddressNotJudgedWhileSearchingLeavesTheOldListAndStatus1)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const fs::path file = dir_ / "list.txt";
+    WriteFile(file, "old\n");
+    const Outcome r = RunList(ServerLaunch(
+        {"--base=" + server.Address("status/403/series/9/-/"), "--last=auto", "-o", file.string()}));
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, "quorvane-list: cannot find the end of the series: " +
+                         server.Address("status/403/series/9/-/img1_qtr.jpg") + ": HTTP 403\n");
+    EXPECT_EQ(ReadAll(file), "old\n");
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"list.txt"});
+}
+
+// Addresses not judged are left out and said, each on its line; the found
+// ones are written, to a file too, and the status says that the list is not
+// complete.
+TEST_F(QuorvaneList, AddressesNotJudgedAreLeftOutAndTheFoundOnesWritten)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const fs::path file = dir_ / "list.txt";
+    WriteFile(file, "old\n");
+    const std::string base = server.Address("deny/2,4/series/5/3/");
+    const Outcome r = RunList(
+        ServerLaunch({"--base=" + base, "--last=6", "--check", "--jobs=3", "--lf", "-o", file.string()}));
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(NumbersListed(ReadAll(file)), (std::vector<long>{1, 5}));
+    EXPECT_TRUE(r.err.starts_with("quorvane-list: " + base + "img2_qtr.jpg: HTTP 403\nquorvane-list: " +
+                                  base + "img4_qtr.jpg: HTTP 403\nquorvane-list: checked 6 addresses in "))
+        << r.err;
+    EXPECT_TRUE(Contains(r.err, Summary(2, 2, 0, 2))) << r.err;
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"list.txt"});
+}
+
+// A file the user nobody may write in a folder nobody may not: written in
+// place, after the room for the whole list is reserved. The list made with
+// the server's answers is made once, so its size is known before the first
+// byte: a file-size limit of that size lets it through, one byte less fails
+// with the old list untouched, and so does a search that fails.
+TEST_F(QuorvaneList, ACheckedListWrittenInPlaceReservesItsExactSize)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as nobody";
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const fs::path folder = dir_ / "folder";
+    const fs::path file = folder / "list.txt";
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const auto run = [&](const std::string& base, rlim_t limit) {
+        Launch launch =
+            ServerLaunch({"--base=" + base, "--last=auto", "--check", "--lf", "-o", "folder/list.txt"});
+        launch.workingDirectory = dir_.string();
+        launch.asNobody = true;
+        launch.fileSizeLimit = limit;
+        return RunList(launch);
+    };
+    const std::string base = server.Address("series/60/7,30/");
+    std::string expected;
+    for (const long n : Range(1, 60, {7, 30})) expected += base + "img" + std::to_string(n) + "_qtr.jpg\n";
+
+    for (const rlim_t limit : {rlim_t{expected.size()}, rlim_t{expected.size() - 1}}) {
+        WriteFile(file, "old list\n");
+        ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        struct stat before {};
+        ASSERT_EQ(stat(file.c_str(), &before), 0);
+        const Outcome r = run(base, limit);
+        struct stat after {};
+        ASSERT_EQ(stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced, not written in place";
+        if (limit == expected.size()) {
+            EXPECT_EQ(r.exitStatus, 0) << r.err;
+            EXPECT_EQ(ReadAll(file), expected);
+        } else {
+            EXPECT_EQ(r.exitStatus, 1);
+            EXPECT_TRUE(r.err.ends_with("quorvane-list: cannot write folder/list.txt: File too large\n"))
+                << r.err;
+            EXPECT_EQ(ReadAll(file), "old list\n");
+        }
+        ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    }
+
+    WriteFile(file, "old list\n");
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    const Outcome failed = run(server.Address("status/403/series/9/-/"), RLIM_INFINITY);
+    EXPECT_EQ(failed.exitStatus, 1);
+    EXPECT_EQ(ReadAll(file), "old list\n");
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"list.txt"});
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+}
+
+// ---- Standard error -----------------------------------------------------------------------
+
+TEST(CheckProgress, OffATerminalOnlyTheSummary)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const Outcome r =
+        RunList(ServerLaunch({"--base=" + server.Address("series/5/2/"), "--last=6", "--check", "--lf"}));
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_TRUE(r.err.starts_with("quorvane-list: checked 6 addresses in ")) << r.err;
+    EXPECT_TRUE(r.err.ends_with(
+        " s: 4 found, 2 missing, 0 HTML pages in place of a file, 0 not judged (6 requests)\n"))
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(Contains(r.err, "\r")) << r.err;
+}
+
+// On a terminal: one line, drawn again in place at most ten times a second,
+// cleared for a line of its own, and the summary at the end.
+TEST(CheckProgress, OnATerminalOneLineRedrawnAtMostTenTimesASecond)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    Launch launch = ServerLaunch(
+        {"--base=" + server.Address("slow/0.05/series/25/3/"), "--last=30", "--check", "--jobs=2", "--lf"});
+    launch.errorOnTerminal = true;
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome r = RunList(launch);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+
+    const std::string draw = "\rchecked ";
+    std::size_t draws = 0;
+    for (std::size_t at = r.err.find(draw); at != std::string::npos; at = r.err.find(draw, at + 1)) ++draws;
+    EXPECT_GE(draws, 2u) << r.err;
+    EXPECT_LE(static_cast<double>(draws), 10 * seconds + 1) << r.err;
+    EXPECT_TRUE(Contains(r.err, "\rchecked 0 of 30: 0 found, 0 missing, 0 not judged; ")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "\r\x1b[Kquorvane-list: checked 30 addresses in ")) << r.err;
+    EXPECT_TRUE(r.err.ends_with(Summary(24, 6, 0, 0) + "30 requests)\n")) << r.err;
+}
+
+// ---- Ctrl+C -----------------------------------------------------------------------------
+
+// Interrupted while it waits for the server: the program ends by SIGINT at
+// once (status 130 in a shell), and the old list stays as it was.
+class Interrupt : public QuorvaneList, public testing::WithParamInterface<std::string> {};
+
+TEST_P(Interrupt, EndsTheRunAndLeavesTheOldList)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const fs::path file = dir_ / "list.txt";
+    WriteFile(file, "old\n");
+    Launch launch = ServerLaunch(
+        {"--base=" + server.Address("slow/60/series/9/-/"), GetParam(), "--jobs=2", "-o", file.string()});
+    int outFd = -1;
+    int errFd = -1;
+    const pid_t pid = Start(launch, outFd, errFd);
+    // Until a request is at the server (bounded: the program may have failed).
+    bool asked = false;
+    for (int i = 0; i < 600 && !asked; ++i) {
+        asked = server.Stats()["requests"] > 0;
+        if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, asked ? SIGINT : SIGKILL);
+    const Outcome r = Finish(pid, outFd, errFd);
+    ASSERT_TRUE(asked) << r.err;
+    EXPECT_EQ(r.signal, SIGINT);
+    EXPECT_EQ(ReadAll(file), "old\n");
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"list.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Interrupt, testing::Values("--check", "--last=auto"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             return std::string(info.param == "--check" ? "Check" : "LastAuto");
+                         });
+
+} // namespace
