@@ -9,7 +9,9 @@
 #       platform/  core/, files/, platform/
 #       ui/        core/, platform/, ui/
 #       app/       platform/, ui/, app/
-#     (tests/, bench/ and fuzz/ may include any layer).
+#     (tests/, bench/ and fuzz/ may include any layer);
+#   - libcurl (<curl/...>) only in cli/HttpCheck.*, the one part of the
+#     program that speaks to the network.
 # Prints each include that breaks a rule and fails when there is one.
 # Usage: check_includes.sh SOURCE_ROOT
 set -euo pipefail
@@ -66,6 +68,8 @@ while IFS= read -r -d '' file; do
             complain "$file" "$line_number" "<$name>" "core/ takes nothing beyond the C++ standard library"
         elif { [ "$layer" = cli ] || [ "$layer" = files ]; } && [[ $name =~ $qt_header ]]; then
             complain "$file" "$line_number" "<$name>" "$layer/ does without Qt"
+        elif [[ $name == curl/* ]] && [[ $file != cli/HttpCheck.* ]] && [[ " tests bench fuzz " != *" $layer "* ]]; then
+            complain "$file" "$line_number" "<$name>" "only cli/HttpCheck speaks to the network"
         fi
     done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$file")
 done < <(find "${layers[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 2>/dev/null)
