@@ -28,6 +28,13 @@ std::string Joined(const std::vector<std::string>& patterns)
     return text;
 }
 
+std::string Network(const quorvane::cli::NetworkOptions& n)
+{
+    return std::string(n.check ? "check" : "") + (n.findLast ? " auto" : "") + " " + std::to_string(n.gap) +
+           " " + std::to_string(n.jobs) + " " + std::to_string(n.waitSeconds) + " " +
+           std::to_string(n.timeoutSeconds);
+}
+
 // Outcome of one reading, compared as text.
 std::string Read(const std::vector<std::string>& args)
 {
@@ -40,7 +47,7 @@ std::string Read(const std::vector<std::string>& args)
                std::to_string(r.LastNumber) + "|" + (i.paddingOn ? "pad" : "") + "|" + i.padText + "|" +
                i.suffix + "|" + (i.lineFeeds ? "lf" : "") + "|" + (i.output ? "o:" + *i.output : "") + "|" +
                std::to_string(static_cast<int>(i.format)) + "|" + (i.name ? "n:" + *i.name : "") + "|" +
-               (i.countOnly ? "count" : "") + "|" + Joined(i.patterns);
+               (i.countOnly ? "count" : "") + "|" + Joined(i.patterns) + "|" + Network(i.network);
     } catch (const quorvane::cli::UsageError& e) {
         return std::string("usage ") + e.what();
     } catch (const quorvane::ConvertError& e) {
@@ -48,8 +55,9 @@ std::string Read(const std::vector<std::string>& args)
     }
 }
 
-constexpr std::string_view kValueOptions[] = {"base",      "prefix", "first",  "last",   "suffix", "pad-text",
-                                              "pad-width", "like",   "output", "format", "name"};
+constexpr std::string_view kValueOptions[] = {"base",     "prefix",    "first", "last",   "suffix",
+                                              "pad-text", "pad-width", "like",  "output", "format",
+                                              "name",     "gap",       "jobs",  "wait",   "timeout"};
 
 } // namespace
 
