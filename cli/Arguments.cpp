@@ -199,6 +199,9 @@ Invocation ParseArguments(std::span<const std::string_view> args)
     if (!given.patterns.empty()) {
         // A pattern says the whole address; the options that build one
         // field by field have nothing to add to it.
+        if (given.last == kLastAuto)
+            throw UsageError("option '--last=auto' cannot go with a pattern: end a range of it open instead "
+                             "([1-])");
         const std::pair<const std::optional<std::string>*, std::string_view> fields[] = {
             {&given.base, "--base"},          {&given.prefix, "--prefix"}, {&given.first, "--first"},
             {&given.last, "--last"},          {&given.suffix, "--suffix"}, {&given.padText, "--pad-text"},
@@ -238,6 +241,8 @@ Invocation ParseArguments(std::span<const std::string_view> args)
     const bool lastIsAuto = given.last == kLastAuto;
     invocation.network =
         ReadNetworkOptions({given.check, lastIsAuto, given.gap, given.jobs, given.wait, given.timeout});
+    // With patterns, once it is known whether one has an open range.
+    if (given.patterns.empty()) RefuseUnusedNetworkOptions(invocation.network, false);
     invocation.request =
         MakeRequest(given.base.value_or(sample.base), given.prefix.value_or(sample.prefix),
                     given.padWidth.value_or(samplePadWidth), given.first.value_or(defaults::kFirstNumber),
@@ -303,8 +308,8 @@ std::string HelpText()
         "                            --check, of those that exist)\n"
         "      --check[=WHEN]      ask the server about each address and write only\n"
         "                            those that exist, in any format\n"
-        "      --gap=N             with --last=auto: step over holes of up to N missing\n"
-        "                            numbers (default: 3)\n"
+        "      --gap=N             with --last=auto or an open range: step over holes of\n"
+        "                            up to N missing numbers (default: 3)\n"
         "      --jobs=N            ask up to N (1 to 16) at once (default: 1)\n"
         "      --wait=SECONDS      wait between requests (default: 0)\n"
         "      --timeout=SECONDS   give up on a request after SECONDS (default: 15)\n"
@@ -335,21 +340,27 @@ std::string HelpText()
         "                        left out\n"
         "  [#1|%Y/%m] [#1+1d]  a date again, in a layout of its own, or shifted by\n"
         "                        days, weeks, months or years\n"
+        "  [1-] [001-:2] [2024-01-01..|%Y%m%d]\n"
+        "                      an open range: upwards to where the series ends, as\n"
+        "                        --last=auto finds it (at each value of the ranges\n"
+        "                        before it); the last range of its pattern, alone in\n"
+        "                        its bracket\n"
         "  \\[ \\] \\{ \\}         the characters themselves; in a list, '\\' makes any\n"
         "                        character text ({a\\,b} is the one item a,b)\n"
         "A pattern that curl's URL globbing reads gives the same list as curl, save\n"
         "numbers above 9223372036854775807 and letters from upper to lower case\n"
         "([Y-b]), which are refused.\n"
-
-        "Asking the server (--check, --last=auto): a HEAD request, or a GET of the first\n"
-        "byte where HEAD is refused; redirects are followed (at most 5). 2xx exists; 404\n"
-        "and 410 are missing, as is an HTML page in place of a picture, video, audio or\n"
-        "archive file; 429 and 503 are asked again (twice at most, after Retry-After);\n"
-        "anything else is reported and left out. Only http and https are asked, also\n"
-        "after a redirect; certificates are verified; http_proxy, https_proxy and\n"
-        "no_proxy are honoured. --last=auto doubles its steps from --first until an\n"
-        "address is missing, halves back to the boundary and checks that the --gap\n"
-        "numbers after it are missing too.\n"
+        "\n"
+        "Asking the server (--check, --last=auto, an open range): a HEAD request, or a\n"
+        "GET of the first byte where HEAD is refused; redirects are followed (at most\n"
+        "5). 2xx exists; 404 and 410 are missing, as is an HTML page in place of a\n"
+        "picture, video, audio or archive file; 429 and 503 are asked again (twice at\n"
+        "most, after Retry-After); anything else is reported and left out. Only http\n"
+        "and https are asked, also after a redirect; certificates are verified;\n"
+        "http_proxy, https_proxy and no_proxy are honoured. The end of a series is\n"
+        "found with steps doubling from the first number until an address is missing,\n"
+        "halving back to the boundary, and a check that the --gap numbers after it are\n"
+        "missing too.\n"
         "\n"
         "Examples:\n"
         "  quorvane-list --like https://example.org/scans/page007.png --last 120\n"
@@ -361,6 +372,8 @@ std::string HelpText()
         "    every day of 2024, saved as 20240101.pdf to 20241231.pdf\n"
         "  quorvane-list --like https://example.org/scans/page007.png --last=auto --check\n"
         "    writes the pages that exist, up to the last one\n"
+        "  quorvane-list --count 'https://h.example/scan/ch[1-3]/p[001-].png'\n"
+        "    how many pages chapters 1 to 3 have together, asking the server\n"
         "\n"
         "Exit status: 0 when the list (or its count) is written, 1 when it cannot be\n"
         "written or an address could not be judged, 2 for a usage error, a pattern\n"

@@ -122,9 +122,8 @@ CheckSettings SettingsFor(const NetworkOptions& options)
 
 CheckedRun::CheckedRun(const NetworkOptions& options) : options_(options), checker_(SettingsFor(options)) {}
 
-std::optional<std::int64_t>
-CheckedRun::FindLastNumber(const std::function<std::string(std::int64_t)>& addressOf, std::int64_t first,
-                           std::int64_t highest)
+std::optional<std::int64_t> CheckedRun::FindLastNumber(const NumberText& addressOf, std::int64_t first,
+                                                       std::int64_t highest, const NumberText& shown)
 {
     ServerJudge judge(addressOf, checker_, progress_, known_);
     const std::uint64_t before = checker_.Requests();
@@ -132,11 +131,10 @@ CheckedRun::FindLastNumber(const std::function<std::string(std::int64_t)>& addre
         FindSeriesEnd(SeriesEndSearch{first, highest, options_.gap, options_.jobs}, judge);
     const std::string requests = " (" + std::to_string(checker_.Requests() - before) + " requests)";
     if (last) {
-        progress_.Say("the series ends at " + std::to_string(*last) + requests);
+        progress_.Say("the series ends at " + shown(*last) + requests);
     } else {
-        progress_.Say("no address of the series exists from " + std::to_string(first) + " to " +
-                      std::to_string(first + std::min<std::int64_t>(options_.gap, highest - first)) +
-                      requests);
+        progress_.Say("no address of the series exists from " + shown(first) + " to " +
+                      shown(first + std::min<std::int64_t>(options_.gap, highest - first)) + requests);
     }
     return last;
 }
@@ -208,7 +206,8 @@ ListOutcome CheckedRun::Numbered(const Invocation& invocation, std::string_view 
         const auto addressOf = [&entries](std::int64_t n) { return entries.AddressOf(n); };
         std::optional<std::int64_t> last;
         try {
-            last = FindLastNumber(addressOf, invocation.request.FirstNumber, INT32_MAX);
+            last = FindLastNumber(addressOf, invocation.request.FirstNumber, INT32_MAX,
+                                  [](std::int64_t n) { return std::to_string(n); });
         } catch (const SeriesEndError& error) {
             progress_.Say(error.what());
             return ListOutcome::NotMade;

@@ -113,10 +113,12 @@ public:
 
     /// The last number of a series whose addresses `addressOf` makes, from
     /// `first` to at most `highest`: empty when neither `first` nor any of
-    /// the `gap` numbers after it exists. Says the outcome in one line.
-    /// Throws SeriesEndError when an address gets no definite answer.
-    std::optional<std::int64_t> FindLastNumber(const std::function<std::string(std::int64_t)>& addressOf,
-                                               std::int64_t first, std::int64_t highest);
+    /// the `gap` numbers after it exists. Says the outcome in one line, with
+    /// the numbers as `shown` writes them. Throws SeriesEndError when an
+    /// address gets no definite answer.
+    using NumberText = std::function<std::string(std::int64_t)>;
+    std::optional<std::int64_t> FindLastNumber(const NumberText& addressOf, std::int64_t first,
+                                               std::int64_t highest, const NumberText& shown);
 
     /// Hands the entries whose addresses exist to `sink`, in the order of
     /// the list, each as soon as every entry before it is answered; says

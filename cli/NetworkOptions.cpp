@@ -59,7 +59,7 @@ NetworkOptions ReadNetworkOptions(const NetworkOptionTexts& given)
     options.findLast = given.lastIsAuto;
 
     if (given.gap) {
-        if (!options.findLast) throw UsageError("option '--gap' applies only with --last=auto");
+        options.gapGiven = true;
         const std::optional<std::int64_t> gap = WholeNumber(*given.gap, 0, kLongestGap);
         if (!gap)
             throw UsageError("option '--gap' takes a whole number from 0 to " + std::to_string(kLongestGap) +
@@ -68,8 +68,7 @@ NetworkOptions ReadNetworkOptions(const NetworkOptionTexts& given)
     }
 
     const auto needsServer = [&](const char* name) {
-        if (!options.AsksServer())
-            throw UsageError(std::string("option '--") + name + "' applies only with --check or --last=auto");
+        if (options.settingGiven.empty()) options.settingGiven = name;
     };
     if (given.jobs) {
         needsServer("jobs");
@@ -98,6 +97,15 @@ NetworkOptions ReadNetworkOptions(const NetworkOptionTexts& given)
         options.timeoutSeconds = *timeout;
     }
     return options;
+}
+
+void RefuseUnusedNetworkOptions(const NetworkOptions& options, bool openRanges)
+{
+    if (options.gapGiven && !options.findLast && !openRanges)
+        throw UsageError("option '--gap' applies only with --last=auto or an open range ([1-])");
+    if (!options.settingGiven.empty() && !options.AsksServer() && !openRanges)
+        throw UsageError("option '--" + options.settingGiven +
+                         "' applies only with --check, --last=auto or an open range ([1-])");
 }
 
 } // namespace quorvane::cli

@@ -17,7 +17,12 @@ struct NetworkOptions {
     int jobs = 1;
     double waitSeconds = 0;
     double timeoutSeconds = 15;
+    /// What was given, for RefuseUnusedNetworkOptions: --gap, and the first
+    /// of --jobs, --wait and --timeout ("jobs"), or empty.
+    bool gapGiven = false;
+    std::string settingGiven;
 
+    /// --check or --last=auto (an open range in a pattern asks as well).
     bool AsksServer() const { return check || findLast; }
 };
 
@@ -28,9 +33,13 @@ struct NetworkOptionTexts {
     std::optional<std::string> gap, jobs, wait, timeout;
 };
 
-/// Reads the options; throws UsageError for a value out of range or an
-/// option that has no effect without --check or --last=auto.
+/// Reads the options; throws UsageError for a value out of range.
 NetworkOptions ReadNetworkOptions(const NetworkOptionTexts& given);
+
+/// Throws UsageError for an option that has no effect: --gap without
+/// --last=auto or an open range, --jobs, --wait or --timeout without any of
+/// --check, --last=auto or an open range.
+void RefuseUnusedNetworkOptions(const NetworkOptions& options, bool openRanges);
 
 /// The value of --last that asks the server for the last number.
 inline constexpr char kLastAuto[] = "auto";

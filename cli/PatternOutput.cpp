@@ -1,5 +1,6 @@
 #include "cli/PatternOutput.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "cli/FdWriter.h"
@@ -200,11 +201,12 @@ void PutDownload(Sink& sink, ListFormat format, const AddressWalker& walker, Nam
     }
 }
 
-void WriteDownloads(const PatternList::Entry& entry, ListFormat format, FdWriter& writer)
+void WriteDownloads(const Pattern& pattern, const std::optional<NameTemplate>& name, ListFormat format,
+                    FdWriter& writer)
 {
-    AddressWalker walker(entry.pattern);
+    AddressWalker walker(pattern);
     std::optional<NameMaker> names;
-    if (entry.name) names.emplace(entry.pattern, *entry.name);
+    if (name) names.emplace(pattern, *name);
     do {
         PutDownload(writer, format, walker, names ? &*names : nullptr);
     } while (walker.Next());
@@ -233,8 +235,20 @@ std::string PatternUsageError::Report() const
 std::uint64_t PatternList::Count() const
 {
     std::uint64_t total = 0;
-    for (const Entry& entry : entries) total += entry.pattern.count;
+    for (const Entry& entry : entries) {
+        if (!entry.pattern.openCounter) {
+            total += entry.pattern.count;
+            continue;
+        }
+        for (const auto& [combination, count] : entry.ends) total += count;
+    }
     return total;
+}
+
+bool PatternList::HasOpenRanges() const
+{
+    return std::any_of(entries.begin(), entries.end(),
+                       [](const Entry& entry) { return entry.pattern.openCounter.has_value(); });
 }
 
 PatternList ReadPatterns(const Invocation& invocation)
@@ -250,10 +264,13 @@ PatternList ReadPatterns(const Invocation& invocation)
         } catch (const PatternError& e) {
             throw PatternUsageError(e.what(), text, e.Position());
         }
-        if (entry.pattern.count > kMostAddresses - total)
-            throw PatternUsageError("the patterns make more than 18446744073709551615 addresses together",
-                                    text, 0);
-        total += entry.pattern.count;
+        // An open range's count is known only once its end is found.
+        if (!entry.pattern.openCounter) {
+            if (entry.pattern.count > kMostAddresses - total)
+                throw PatternUsageError("the patterns make more than 18446744073709551615 addresses together",
+                                        text, 0);
+            total += entry.pattern.count;
+        }
         if (invocation.format == ListFormat::Aria2) CheckForAria2(text, entry.pattern);
         if (invocation.name) {
             try {
@@ -276,24 +293,74 @@ std::string ListHeader(const PatternList& list)
     return list.format == ListFormat::Curl && list.namesMakeFolders ? "create-dirs\n" : "";
 }
 
+ListOutcome FindOpenEnds(PatternList& list, CheckedRun& run)
+{
+    for (PatternList::Entry& entry : list.entries) {
+        if (!entry.pattern.openCounter) continue;
+        const Pattern& pattern = entry.pattern;
+        const RangeSegment& open = pattern.counters[*pattern.openCounter].segments.front();
+        const auto highest = static_cast<std::int64_t>(std::min<std::uint64_t>(open.count - 1, INT64_MAX));
+        entry.ends.clear();
+        for (std::uint64_t combination = 0; combination < pattern.count; ++combination) {
+            const auto addressOf = [&](std::int64_t index) {
+                return OpenRangeAddress(pattern, combination, static_cast<std::uint64_t>(index));
+            };
+            std::optional<std::int64_t> last;
+            try {
+                last = run.FindLastNumber(addressOf, 0, highest, addressOf);
+            } catch (const SeriesEndError& error) {
+                run.Progress().Say(error.what());
+                return ListOutcome::NotMade;
+            }
+            if (last) entry.ends.emplace_back(combination, static_cast<std::uint64_t>(*last) + 1);
+        }
+    }
+    return ListOutcome::Complete;
+}
+
+namespace {
+
+// The ordinary patterns an entry stands for: itself, or with an open range
+// one for each combination where its series has addresses.
+template <class Visit>
+void ForEachPattern(const PatternList::Entry& entry, Visit visit)
+{
+    if (!entry.pattern.openCounter) {
+        visit(entry.pattern);
+        return;
+    }
+    for (const auto& [combination, count] : entry.ends)
+        visit(CloseOpenRange(entry.pattern, combination, count));
+}
+
+} // namespace
+
 void WritePatternList(const PatternList& list, FdWriter& writer)
 {
     writer.Put(ListHeader(list));
     for (const PatternList::Entry& entry : list.entries) {
-        if (list.format == ListFormat::List) {
-            WriteAddresses(entry.pattern, writer, LineEnd(list));
-        } else {
-            WriteDownloads(entry, list.format, writer);
-        }
+        ForEachPattern(entry, [&](const Pattern& pattern) {
+            if (list.format == ListFormat::List) {
+                WriteAddresses(pattern, writer, LineEnd(list));
+            } else {
+                WriteDownloads(pattern, entry.name, list.format, writer);
+            }
+        });
     }
 }
 
+// One ordinary pattern being walked: the entry's own, or one of its open
+// range closed at an end.
 struct PatternEntries::Walk {
+    Pattern closed;
+    const Pattern& pattern;
     AddressWalker walker;
     std::optional<NameMaker> names;
-    Walk(const PatternList::Entry& entry) : walker(entry.pattern)
+    Walk(const PatternList::Entry& entry, std::optional<Pattern> closedPattern)
+        : closed(closedPattern ? std::move(*closedPattern) : Pattern{}),
+          pattern(closedPattern ? closed : entry.pattern), walker(pattern)
     {
-        if (entry.name) names.emplace(entry.pattern, *entry.name);
+        if (entry.name) names.emplace(pattern, *entry.name);
     }
 };
 
@@ -301,15 +368,32 @@ PatternEntries::PatternEntries(const PatternList& list) : list_(list) {}
 
 PatternEntries::~PatternEntries() = default;
 
+// Starts the walk of the next ordinary pattern from (pattern_, end_) on;
+// false when there is none.
+bool PatternEntries::Start()
+{
+    for (; pattern_ < list_.entries.size(); ++pattern_, end_ = 0) {
+        const PatternList::Entry& entry = list_.entries[pattern_];
+        if (!entry.pattern.openCounter) {
+            if (end_ > 0) continue;
+            walk_ = std::make_unique<Walk>(entry, std::nullopt);
+            end_ = 1;
+            return true;
+        }
+        if (end_ < entry.ends.size()) {
+            const auto& [combination, count] = entry.ends[end_++];
+            walk_ = std::make_unique<Walk>(entry, CloseOpenRange(entry.pattern, combination, count));
+            return true;
+        }
+    }
+    return false;
+}
+
 bool PatternEntries::Next(ListEntry& entry)
 {
-    if (walk_ && !walk_->walker.Next()) {
+    if (!walk_ || !walk_->walker.Next()) {
         walk_.reset();
-        ++pattern_;
-    }
-    if (!walk_) {
-        if (pattern_ >= list_.entries.size()) return false;
-        walk_ = std::make_unique<Walk>(list_.entries[pattern_]);
+        if (!Start()) return false;
     }
     const AddressWalker& walker = walk_->walker;
     entry.address = walker.Address();

@@ -41,20 +41,31 @@ struct PatternList {
     struct Entry {
         Pattern pattern;
         std::optional<NameTemplate> name;
+        /// With an open range, once its ends are found: for each combination
+        /// of the ranges and lists before it (its number, 0-based) where the
+        /// series has addresses, how many values the open range takes.
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> ends;
     };
     std::vector<Entry> entries;
     ListFormat format = ListFormat::List;
     bool lineFeeds = false;
     bool namesMakeFolders = false; // a name template holds a "/"
 
-    /// The number of addresses of all the patterns.
+    /// The number of addresses of all the patterns, open ranges counted
+    /// as far as their ends are found.
     std::uint64_t Count() const;
+    bool HasOpenRanges() const;
 };
 
 /// Reads the patterns and the name template of an invocation, and checks
 /// that the chosen format can hold every address and name they make.
 /// Throws PatternUsageError.
 PatternList ReadPatterns(const Invocation& invocation);
+
+/// Finds where the open ranges end, asking the server: for each pattern
+/// with one, at each combination of the ranges and lists before it. NotMade
+/// when an address cannot be judged (said on standard error).
+ListOutcome FindOpenEnds(PatternList& list, CheckedRun& run);
 
 /// Writes the list; errors of the writer leave as they come.
 void WritePatternList(const PatternList& list, FdWriter& writer);
@@ -77,8 +88,11 @@ public:
 
 private:
     struct Walk;
+    bool Start();
+
     const PatternList& list_;
     std::size_t pattern_ = 0;
+    std::size_t end_ = 0; // of an open range's ends
     std::unique_ptr<Walk> walk_;
 };
 

@@ -43,6 +43,13 @@ std::string_view LineEnd(const quorvane::cli::Invocation& invocation)
     return invocation.lineFeeds ? std::string_view("\n") : quorvane::kCrLf;
 }
 
+// Whether making the list asks the server: --check, --last=auto, or a
+// pattern with an open range.
+bool AsksServer(const quorvane::cli::Invocation& invocation, const quorvane::cli::PatternList* patterns)
+{
+    return invocation.network.AsksServer() || (patterns != nullptr && patterns->HasOpenRanges());
+}
+
 // Hands the lines of a list that asks no server to `writer`.
 void PutList(const quorvane::cli::Invocation& invocation, const quorvane::cli::PatternList* patterns,
              quorvane::cli::FdWriter& writer)
@@ -55,25 +62,31 @@ void PutList(const quorvane::cli::Invocation& invocation, const quorvane::cli::P
     quorvane::GenerateLines(invocation.request, hooks, writer, LineEnd(invocation));
 }
 
-// The list made with the server's answers, into `sink`.
-ListOutcome MakeWithServer(const quorvane::cli::Invocation& invocation,
-                           const quorvane::cli::PatternList* patterns, quorvane::cli::EntrySink& sink)
+// The list made with the server's answers, into `sink`: the ends of open
+// ranges found first, then each address checked, or all of them handed on.
+ListOutcome MakeWithServer(const quorvane::cli::Invocation& invocation, quorvane::cli::PatternList* patterns,
+                           quorvane::cli::EntrySink& sink)
 {
     quorvane::cli::CheckedRun run(invocation.network);
     sink.Watch(run.Progress());
     if (patterns == nullptr) return run.Numbered(invocation, LineEnd(invocation), sink);
+    if (patterns->HasOpenRanges() && quorvane::cli::FindOpenEnds(*patterns, run) == ListOutcome::NotMade)
+        return ListOutcome::NotMade;
     sink.Begin(quorvane::cli::ListHeader(*patterns));
     quorvane::cli::PatternEntries entries(*patterns);
-    return run.KeepExisting(entries, sink);
+    if (invocation.network.check) return run.KeepExisting(entries, sink);
+    quorvane::cli::ListEntry entry;
+    while (entries.Next(entry)) sink.Keep(entry);
+    return ListOutcome::Complete;
 }
 
-// Writes the list, asking the server where the options ask for it.
-ListOutcome WriteList(const quorvane::cli::Invocation& invocation, const quorvane::cli::PatternList* patterns,
+// Writes the list, asking the server where the options or patterns ask for it.
+ListOutcome WriteList(const quorvane::cli::Invocation& invocation, quorvane::cli::PatternList* patterns,
                       int fd, const std::string& name)
 {
     quorvane::cli::FdWriter writer(fd, name);
     ListOutcome outcome = ListOutcome::Complete;
-    if (invocation.network.AsksServer()) {
+    if (AsksServer(invocation, patterns)) {
         quorvane::cli::WritingSink sink(writer);
         outcome = MakeWithServer(invocation, patterns, sink);
     } else {
@@ -83,12 +96,12 @@ ListOutcome WriteList(const quorvane::cli::Invocation& invocation, const quorvan
     return outcome;
 }
 
-ListOutcome WriteListToFile(const quorvane::cli::Invocation& invocation,
-                            const quorvane::cli::PatternList* patterns, const std::string& name)
+ListOutcome WriteListToFile(const quorvane::cli::Invocation& invocation, quorvane::cli::PatternList* patterns,
+                            const std::string& name)
 {
     quorvane::cli::OutputFile file(name);
     ListOutcome outcome = ListOutcome::Complete;
-    if (file.NeedsSize() && invocation.network.AsksServer()) {
+    if (file.NeedsSize() && AsksServer(invocation, patterns)) {
         // Written in place, the room for the whole list reserved first: a list
         // made with the server's answers is made once, in memory.
         quorvane::cli::CollectingSink sink;
@@ -116,9 +129,9 @@ ListOutcome WriteListToFile(const quorvane::cli::Invocation& invocation,
 
 // The number of lines the list would have; empty when it cannot be known.
 std::optional<std::uint64_t> CountList(const quorvane::cli::Invocation& invocation,
-                                       const quorvane::cli::PatternList* patterns, ListOutcome& outcome)
+                                       quorvane::cli::PatternList* patterns, ListOutcome& outcome)
 {
-    if (invocation.network.AsksServer()) {
+    if (AsksServer(invocation, patterns)) {
         quorvane::cli::CountingSink sink;
         outcome = MakeWithServer(invocation, patterns, sink);
         if (outcome == ListOutcome::NotMade) return std::nullopt;
@@ -152,11 +165,16 @@ int Run(int argc, char** argv)
         } catch (const quorvane::cli::PatternUsageError& e) {
             return Fail(kExitUsage, e.Report() + "Try 'quorvane-list --help'.");
         }
+        try {
+            quorvane::cli::RefuseUnusedNetworkOptions(invocation.network, patterns->HasOpenRanges());
+        } catch (const quorvane::cli::UsageError& e) {
+            return Fail(kExitUsage, std::string(e.what()) + "\nTry 'quorvane-list --help'.");
+        }
     }
 
     quorvane::cli::SetUpSignals();
     ListOutcome outcome = ListOutcome::Complete;
-    const quorvane::cli::PatternList* patternList = patterns ? &*patterns : nullptr;
+    quorvane::cli::PatternList* patternList = patterns ? &*patterns : nullptr;
     try {
         if (invocation.action == Invocation::Action::WriteList && invocation.countOnly) {
             const std::optional<std::uint64_t> count = CountList(invocation, patternList, outcome);

@@ -170,7 +170,9 @@ public:
             }
         }
         flush();
+        FindOpenRange();
         for (const Link& link : links_) CheckLink(pattern_, pattern_.pieces[link.piece], link);
+        if (pattern_.openCounter) KeepLinksInRange(pattern_.counters[*pattern_.openCounter]);
         CountAddresses();
         return std::move(pattern_);
     }
@@ -297,8 +299,13 @@ private:
         Counter counter;
         counter.position = open;
         for (;;) {
+            const std::size_t segmentAt = p_;
             counter.segments.push_back(
                 ReadSegment(counter.segments.empty() ? nullptr : &counter.segments.front()));
+            if ((counter.segments.back().open && counter.segments.size() > 1) ||
+                (counter.segments.front().open && Peek() == ','))
+                Fail(counter.segments.size() > 1 ? segmentAt : p_,
+                     "expected ']': an open range ([1-]) stands alone in its bracket");
             counter.count = SumCounts(counter.count, counter.segments.back().count, open);
             if (Peek() != ',') break;
             ++p_;
@@ -410,6 +417,13 @@ private:
         segment.count = distance / step + 1;
     }
 
+    // An open range: as many values as there are up to the highest.
+    static void OpenSpan(RangeSegment& segment, std::uint64_t distance, std::uint64_t step)
+    {
+        segment.stepSize = step;
+        segment.count = std::min<std::uint64_t>(distance / step, kMostAddresses - 1) + 1;
+    }
+
     RangeSegment ReadNumberRange()
     {
         const std::size_t at = p_;
@@ -421,10 +435,16 @@ private:
             range = true;
             ++p_;
             while (Peek() == ' ' || Peek() == '\t') ++p_;
-            if (!IsDigit(Peek()) && !(Peek() == '-' && IsDigit(Peek(1))))
-                Fail(p_, "expected a number to end the range");
-            std::size_t ignored = 0;
-            last = ReadInteger(ignored);
+            if (Peek() == ']' || Peek() == ':' || Peek() == ',') {
+                // [1-]: upwards, up to where the series ends.
+                segment.open = true;
+                last = std::numeric_limits<std::int64_t>::max();
+            } else {
+                if (!IsDigit(Peek()) && !(Peek() == '-' && IsDigit(Peek(1))))
+                    Fail(p_, "expected a number to end the range");
+                std::size_t ignored = 0;
+                last = ReadInteger(ignored);
+            }
         }
         std::uint64_t step = 1;
         std::size_t stepAt = 0;
@@ -433,7 +453,11 @@ private:
             step = ReadStep(stepAt);
         }
         segment.down = last < segment.first;
-        Span(segment, Distance(segment.first, last), step, stepAt, at);
+        if (segment.open) {
+            OpenSpan(segment, Distance(segment.first, last), step);
+        } else {
+            Span(segment, Distance(segment.first, last), step, stepAt, at);
+        }
         return segment;
     }
 
@@ -522,7 +546,13 @@ private:
         if (Peek() == '.' && Peek(1) == '.') {
             range = true;
             p_ += 2;
-            last = ReadDate();
+            if (Peek() == ']' || Peek() == ':' || Peek() == '|') {
+                // [2024-01-01..]: upwards, up to where the series ends.
+                segment.open = true;
+                last = CivilDate{9999, 12, 31};
+            } else {
+                last = ReadDate();
+            }
         } else if (Peek() == '-') {
             Fail(p_, "expected '..' between two dates");
         }
@@ -565,7 +595,11 @@ private:
         segment.down = lastDays < firstDays;
         if (!segment.months) {
             segment.first = firstDays;
-            Span(segment, Distance(firstDays, lastDays), step, stepAt, at, " days");
+            if (segment.open) {
+                OpenSpan(segment, Distance(firstDays, lastDays), step);
+            } else {
+                Span(segment, Distance(firstDays, lastDays), step, stepAt, at, " days");
+            }
             return segment;
         }
         // Months: the k-th date is k steps of months on, on the start's day
@@ -581,6 +615,11 @@ private:
             return segment.down ? days < lastDays : days > lastDays;
         };
         if (steps > 0 && passes(steps)) --steps;
+        if (segment.open) {
+            segment.stepSize = step;
+            segment.count = steps + 1;
+            return segment;
+        }
         if (firstDays != lastDays && steps == 0)
             Fail(stepAt, "expected a step no larger than the range (" +
                              std::to_string(Distance(firstDays, lastDays)) + " days)");
@@ -701,7 +740,9 @@ private:
                                                 : "expected a shift without a unit (#" +
                                                       std::to_string(link.number) + " is no date)");
         for (const RangeSegment& segment : counter.segments) {
-            for (const std::int64_t value : {segment.first, segment.ValueAt(segment.count - 1)}) {
+            // An open range's top is cut later to what the shift allows.
+            const std::int64_t top = segment.ValueAt(segment.open ? 0 : segment.count - 1);
+            for (const std::int64_t value : {segment.first, top}) {
                 if (!ShiftFits(segment, value, piece))
                     Fail(link.shiftAt, "expected a shift that keeps every value of #" +
                                            std::to_string(link.number) + " within " +
@@ -738,12 +779,52 @@ private:
         return false;
     }
 
+    // An open range must be the last range or list: its end is looked for at
+    // each combination of the ones before it.
+    void FindOpenRange()
+    {
+        for (std::size_t c = 0; c < pattern_.counters.size(); ++c) {
+            const Counter& counter = pattern_.counters[c];
+            if (counter.isList || !counter.segments.front().open) continue;
+            if (c + 1 < pattern_.counters.size())
+                Fail(pattern_.counters[c + 1].position,
+                     "expected no range or list after an open range ([1-]): its end is looked for at each "
+                     "value of the ones before it");
+            pattern_.openCounter = c;
+        }
+    }
+
+    // Cuts an open range's top to the highest value at which every link to
+    // it, shifted, still stands within its kind.
+    void KeepLinksInRange(Counter& counter) const
+    {
+        RangeSegment& segment = counter.segments.front();
+        const auto fits = [&](std::uint64_t index) {
+            for (const PatternPiece& piece : pattern_.pieces)
+                if (piece.link && piece.counter == *pattern_.openCounter &&
+                    !ShiftFits(segment, segment.ValueAt(index), piece))
+                    return false;
+            return true;
+        };
+        if (fits(segment.count - 1)) return;
+        // Value 0 fits (CheckLink saw to it); the highest that fits is found by halving.
+        std::uint64_t low = 0;
+        std::uint64_t high = segment.count - 1;
+        while (high - low > 1) {
+            const std::uint64_t middle = low + (high - low) / 2;
+            (fits(middle) ? low : high) = middle;
+        }
+        segment.count = low + 1;
+        counter.count = segment.count;
+    }
+
     // The product of the counts, refused past 2^64 - 1 at the counter that
-    // makes it too many.
+    // makes it too many. An open range's count is not known yet.
     void CountAddresses()
     {
         std::uint64_t total = 1;
         for (const Counter& counter : pattern_.counters) {
+            if (!counter.isList && counter.segments.front().open) continue;
             if (total > kMostAddresses / counter.count)
                 Fail(counter.position, "expected at most 18446744073709551615 addresses: with this one, the "
                                        "ranges and lists make more");
@@ -894,6 +975,58 @@ std::string MakeText(const Pattern& pattern, const std::vector<PatternPiece>& pi
     for (const PatternPiece& piece : pieces)
         AppendPiece(text, pattern, piece, piece.IsLiteral() ? 0 : valueIndices[piece.counter]);
     return text;
+}
+
+namespace {
+
+// The value numbers of the counters before the open range at a combination
+// (mixed radix: the last of them is the lowest digit).
+std::vector<std::uint64_t> CombinationIndices(const Pattern& pattern, std::uint64_t combination)
+{
+    std::vector<std::uint64_t> indices(pattern.counters.size());
+    for (std::size_t c = *pattern.openCounter; c-- > 0;) {
+        const std::uint64_t count = pattern.counters[c].count;
+        indices[c] = combination % count;
+        combination /= count;
+    }
+    return indices;
+}
+
+} // namespace
+
+std::string OpenRangeAddress(const Pattern& pattern, std::uint64_t combination, std::uint64_t index)
+{
+    std::vector<std::uint64_t> indices = CombinationIndices(pattern, combination);
+    indices[*pattern.openCounter] = index;
+    return MakeText(pattern, pattern.pieces, indices);
+}
+
+Pattern CloseOpenRange(const Pattern& pattern, std::uint64_t combination, std::uint64_t count)
+{
+    Pattern closed = pattern;
+    const std::vector<std::uint64_t> indices = CombinationIndices(pattern, combination);
+    for (std::size_t c = 0; c < *pattern.openCounter; ++c) {
+        Counter& counter = closed.counters[c];
+        std::uint64_t index = indices[c];
+        counter.count = 1;
+        if (counter.isList) {
+            counter.items = {counter.items[static_cast<std::size_t>(index)]};
+            continue;
+        }
+        std::size_t s = 0;
+        while (index >= counter.segments[s].count) index -= counter.segments[s++].count;
+        RangeSegment held = counter.segments[s];
+        held.first = held.ValueAt(index);
+        held.count = 1;
+        counter.segments = {held};
+    }
+    Counter& open = closed.counters[*pattern.openCounter];
+    open.segments.front().open = false;
+    open.segments.front().count = count;
+    open.count = count;
+    closed.openCounter.reset();
+    closed.count = count;
+    return closed;
 }
 
 } // namespace quorvane

@@ -11,6 +11,11 @@
 //   {small,large,}     a list of texts (an empty one too)
 //   [#2] [#2+1] [#1|%Y] the value of the second range or list again, shifted
 //                      or, for a date, in another layout (a linked counter)
+//   [1-] [001-:2] [2024-01-01..]
+//                      an open range: numbers or dates upwards from the start,
+//                      up to where the series ends, which the list's maker
+//                      looks for (it must be the last range or list, and
+//                      alone in its bracket)
 //   \[ \] \{ \}        the characters themselves
 //
 // The ranges and lists are numbered from 1 in the order they stand; the last
@@ -70,6 +75,10 @@ struct RangeSegment {
     /// Dates stepped in months; `day` is the start's day of the month.
     bool months = false;
     int day = 1;
+    /// An open range ([1-], [2024-01-01..]): upwards without an end given;
+    /// `count` reaches the highest value there may be (9223372036854775807,
+    /// 9999-12-31, less what a link's shift needs) until the end is found.
+    bool open = false;
 
     std::int64_t ValueAt(std::uint64_t i) const
     {
@@ -117,8 +126,12 @@ struct Pattern {
     std::vector<PatternPiece> pieces;
     std::vector<Counter> counters;
     /// How many addresses it makes: the product of the counters' counts, at
-    /// least 1 and at most kMostAddresses.
+    /// least 1 and at most kMostAddresses. With an open range, whose count is
+    /// not known: the product of the others' (the combinations of the ranges
+    /// and lists before it).
     std::uint64_t count = 1;
+    /// The open range, the last counter, when there is one.
+    std::optional<std::size_t> openCounter;
 };
 
 /// Reads a pattern; throws PatternError at the first fault.
@@ -146,5 +159,17 @@ void AppendPiece(std::string& out, const Pattern& pattern, const PatternPiece& p
 /// each counter c stands at its value number valueIndices[c].
 std::string MakeText(const Pattern& pattern, const std::vector<PatternPiece>& pieces,
                      const std::vector<std::uint64_t>& valueIndices);
+
+/// For a pattern with an open range: its address at the combination number
+/// `combination` (0-based, below pattern.count) of the ranges and lists
+/// before the open range, and the open range's value number `index` (below
+/// its count).
+std::string OpenRangeAddress(const Pattern& pattern, std::uint64_t combination, std::uint64_t index);
+
+/// An ordinary pattern of `count` addresses (1 or more, at most the open
+/// range's count): `pattern` with the ranges and lists before its open range
+/// held at the combination number `combination`, and the open range ending
+/// after `count` values.
+Pattern CloseOpenRange(const Pattern& pattern, std::uint64_t combination, std::uint64_t count);
 
 } // namespace quorvane

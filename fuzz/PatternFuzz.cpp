@@ -2,12 +2,15 @@
 //
 // The input is a pattern, and after a NUL byte, if there is one, a name
 // template. A pattern that cannot be read must say where, within the text.
-// For a pattern of up to kSmall addresses, the walker's list must hold
-// exactly `count` addresses, each equal to the address made the slow way:
-// the value of every range found by counting steps from its start, dates
-// walked day by day, texts made with the plainest code; and moving to any
-// address directly must land on the same one. A name template that is
+// For a pattern of up to kSmall addresses (an open range closed after a
+// few values first, which must give the open pattern's addresses), the
+// walker's list must hold exactly `count` addresses, each equal to the
+// address made the slow way: the value of every range found by counting
+// steps from its start, dates walked day by day, texts made with the
+// plainest code; and moving to any address directly must land on the same
+// one. A name template that is
 // accepted must make no name that leaves the download folder.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -288,6 +291,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const quorvane::PatternError& e) {
             if (e.Position() > nameText.size()) Fault("a name fault reported past the end of the template");
         }
+    }
+    if (pattern.openCounter) {
+        // An open range closed after a few values at the last combination of
+        // the ones before it: the addresses of the open pattern there.
+        const std::uint64_t combination = pattern.count - 1;
+        const std::uint64_t count = std::min<std::uint64_t>(pattern.counters[*pattern.openCounter].count, 3);
+        Pattern closed = quorvane::CloseOpenRange(pattern, combination, count);
+        quorvane::AddressWalker walker(closed);
+        std::uint64_t i = 0;
+        do {
+            if (walker.Address() != quorvane::OpenRangeAddress(pattern, combination, i))
+                Fault("a closed open range differs from the open one at value " + std::to_string(i));
+            ++i;
+        } while (walker.Next());
+        if (i != count || closed.count != count) Fault("a closed open range has another count");
+        pattern = std::move(closed);
     }
     if (pattern.count > kSmall) return 0;
 

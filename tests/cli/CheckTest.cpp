@@ -1,9 +1,10 @@
-// quorvane-list --check and --last=auto against a web server of the test's
-// own on 127.0.0.1 (tests/cli/check_server.py): which addresses are kept,
-// how the server is asked (HEAD, GET of one byte, redirects, retries, the
-// number at once, the pause between requests, proxies), the schemes that are
-// never asked, where a series ends and with how many requests, what is said
-// on standard error, the exit status, and Ctrl+C.
+// quorvane-list --check, --last=auto and open ranges in patterns against a
+// web server of the test's own on 127.0.0.1 (tests/cli/check_server.py):
+// which addresses are kept, in every format; how the server is asked (HEAD,
+// GET of one byte, redirects, retries, the number at once, the pause between
+// requests, proxies); the schemes that are never asked; where a series ends
+// and with how many requests; what is said on standard error, the exit
+// status, and Ctrl+C.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 
 #include "tests/cli/CheckServer.h"
 #include "tests/cli/ListRun.h"
+#include "tests/cli/LocalHttpServer.h"
 
 namespace {
 
@@ -347,6 +349,132 @@ INSTANTIATE_TEST_SUITE_P(
             "CountOfThoseThatExist", {"--check", "--count", "{S}/series/50/10-19/p[1-99].jpg"}, "40\n"},
         PatternCase{"NothingExists", {"--check", "{S}/series/0/-/p[1-3].jpg"}, ""}),
     [](const testing::TestParamInfo<PatternCase>& info) { return info.param.name; });
+
+// An open range ([1-], [DATE..]) ends where the series ends, found as
+// --last=auto finds it, at each value of the ranges and lists before it.
+class OpenRange : public testing::TestWithParam<PatternCase> {};
+
+TEST_P(OpenRange, EndsWhereTheSeriesEnds)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const std::string origin = server.Address("").substr(0, server.Address("").size() - 1);
+    std::vector<std::string> args{"--lf"};
+    for (const std::string& arg : GetParam().args) args.push_back(WithServer(arg, origin));
+    const Outcome r = RunList(ServerLaunch(args));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, WithServer(GetParam().out, origin));
+}
+
+// LF lines before + n + after for n from first to last.
+std::string Lines(const std::string& before, long first, long last, const std::string& after)
+{
+    std::string text;
+    for (long n = first; n <= last; ++n) {
+        text += before;
+        text += std::to_string(n);
+        text += after;
+        text += '\n';
+    }
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpenRange,
+    testing::Values(
+        PatternCase{"Numbers", {"{S}/series/37/-/p[1-].jpg"}, Lines("{S}/series/37/-/p", 1, 37, ".jpg")},
+        PatternCase{"PaddedWithAStep",
+                    {"{S}/series/12/-/p[001-:5].jpg"},
+                    "{S}/series/12/-/p001.jpg\n{S}/series/12/-/p006.jpg\n{S}/series/12/-/p011.jpg\n"},
+        PatternCase{"FromAnotherNumber",
+                    {"--jobs=4", "{S}/series/40/-/p[30-].jpg"},
+                    Lines("{S}/series/40/-/p", 30, 40, ".jpg")},
+        PatternCase{"HolesUpToTheGapListed",
+                    {"{S}/series/20/5,11-13/p[1-].jpg"},
+                    Lines("{S}/series/20/5,11-13/p", 1, 20, ".jpg")},
+        PatternCase{"HolesLeftOutWithCheck",
+                    {"--check", "{S}/series/9/2-4/p[1-].jpg"},
+                    "{S}/series/9/2-4/p1.jpg\n" + Lines("{S}/series/9/2-4/p", 5, 9, ".jpg")},
+        PatternCase{"WiderGap",
+                    {"--gap=5", "{S}/series/30/3-7/p[1-].jpg"},
+                    Lines("{S}/series/30/3-7/p", 1, 30, ".jpg")},
+        PatternCase{
+            "GapOfZeroStopsAtAHole", {"--gap=0", "{S}/series/30/2/p[1-].jpg"}, "{S}/series/30/2/p1.jpg\n"},
+        PatternCase{"AtEachValueBefore",
+                    {"{S}/series/2/-/{a,b}/[1-2]/p[1-].jpg"},
+                    "{S}/series/2/-/a/1/p1.jpg\n{S}/series/2/-/a/1/p2.jpg\n{S}/series/2/-/a/2/p1.jpg\n"
+                    "{S}/series/2/-/a/2/p2.jpg\n{S}/series/2/-/b/1/p1.jpg\n{S}/series/2/-/b/1/p2.jpg\n"
+                    "{S}/series/2/-/b/2/p1.jpg\n{S}/series/2/-/b/2/p2.jpg\n"},
+        PatternCase{"BeforeAndAfterOtherPatterns",
+                    {"{S}/x/[1-2].jpg", "{S}/series/3/-/p[1-].jpg", "{S}/y.jpg"},
+                    "{S}/x/1.jpg\n{S}/x/2.jpg\n" + Lines("{S}/series/3/-/p", 1, 3, ".jpg") + "{S}/y.jpg\n"},
+        PatternCase{"Dates",
+                    {"{S}/series/20240302/-/d[2024-02-27..|%Y%m%d].jpg"},
+                    "{S}/series/20240302/-/d20240227.jpg\n{S}/series/20240302/-/d20240228.jpg\n"
+                    "{S}/series/20240302/-/d20240229.jpg\n{S}/series/20240302/-/d20240301.jpg\n"
+                    "{S}/series/20240302/-/d20240302.jpg\n"},
+        PatternCase{"LinkedToTheOpenRange",
+                    {"{S}/series/4/-/s[1-:2]-[#1+1].jpg"},
+                    "{S}/series/4/-/s1-2.jpg\n{S}/series/4/-/s3-4.jpg\n"},
+        PatternCase{"Aria2WithNames",
+                    {"--format=aria2", "--name=#1.jpg", "{S}/series/2/-/p[1-].jpg"},
+                    "{S}/series/2/-/p1.jpg\n  out=1.jpg\n{S}/series/2/-/p2.jpg\n  out=2.jpg\n"},
+        PatternCase{"CurlWithNamesChecked",
+                    {"--check", "--format=curl", "--name=#1/p#2.jpg", "{S}/series/3/2/{a,b}/p[1-].jpg"},
+                    "create-dirs\nurl = \"{S}/series/3/2/a/p1.jpg\"\noutput = \"a/p1.jpg\"\n"
+                    "url = \"{S}/series/3/2/a/p3.jpg\"\noutput = \"a/p3.jpg\"\n"
+                    "url = \"{S}/series/3/2/b/p1.jpg\"\noutput = \"b/p1.jpg\"\n"
+                    "url = \"{S}/series/3/2/b/p3.jpg\"\noutput = \"b/p3.jpg\"\n"},
+        PatternCase{"Count", {"--count", "{S}/series/77/-/p[1-].jpg", "{S}/series/5/-/q[1-].jpg"}, "82\n"},
+        PatternCase{"NothingThere", {"{S}/series/0/-/p[1-].jpg"}, ""}),
+    [](const testing::TestParamInfo<PatternCase>& info) { return info.param.name; });
+
+// An open range is a form that curl's globbing refuses, so it can mean
+// nothing else to curl.
+TEST(OpenRangeSyntax, IsRefusedByCurl)
+{
+    if (!HaveProgram("curl")) GTEST_SKIP() << "curl is not installed";
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    for (const std::string path :
+         {"series/9/-/p[1-].jpg", "series/9/-/p[001-:2].jpg", "series/9/-/[2024-01-01..]"}) {
+        const CommandResult curl = RunCommand({"curl", "--noproxy", "*", "-s", "-o", "/dev/null", "-w",
+                                               "%{url_effective}\n", server.Address(path)});
+        EXPECT_EQ(curl.exitStatus, 3) << path << ": " << curl.out;
+    }
+    EXPECT_EQ(server.Stats()["requests"], 0);
+}
+
+// 1..5000 as an open range: the requests of --last=auto, and what is said.
+TEST(OpenRangeRequests, AreAboutTwiceTheLogarithmPlusTheGap)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const std::string pattern = server.Address("series/5000/-/p[1-].jpg");
+    const Outcome r = RunList(ServerLaunch({"--count", pattern}));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, "5000\n");
+    const long requests = server.Stats()["requests"];
+    EXPECT_LE(requests, static_cast<long>(2 * std::log2(5000.0) + 3 + 3));
+    EXPECT_EQ(r.err, "quorvane-list: the series ends at " + server.Address("series/5000/-/p5000.jpg") + " (" +
+                         std::to_string(requests) + " requests)\n");
+}
+
+TEST_F(QuorvaneList, AnOpenRangeWhoseEndCannotBeFoundLeavesTheOldList)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const fs::path file = dir_ / "list.txt";
+    WriteFile(file, "old\n");
+    const Outcome r = RunList(ServerLaunch({server.Address("series/3/-/{a,b}/p[1-].jpg"),
+                                            server.Address("status/403/p[1-].jpg"), "-o", file.string()}));
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_TRUE(r.err.ends_with("quorvane-list: cannot find the end of the series: " +
+                                server.Address("status/403/p1.jpg") + ": HTTP 403\n"))
+        << r.err;
+    EXPECT_EQ(ReadAll(file), "old\n");
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"list.txt"});
+}
 
 // --count with --last=auto: the number of lines the list would have.
 TEST(CheckCount, OfASeriesWhoseEndIsLookedFor)

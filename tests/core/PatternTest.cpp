@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,7 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"BracketInList", "{a]b}", 2, "cannot hold ']'"},
         FaultCase{"NotARange", "p[x-1]", 4, "letter to end"},
         FaultCase{"Blank", "p[ 1-2]", 2, "a number, a letter, a date"},
-        FaultCase{"NoEnd", "p[1-]", 4, "number to end"},
+        FaultCase{"NoEnd", "p[1-x]", 4, "number to end"},
+        FaultCase{"OpenRangeNotLast", "p[1-]/[1-3]", 6, "no range or list after an open range"},
+        FaultCase{"OpenRangeBeforeOthersInItsBracket", "p[1-,5]", 4, "stands alone in its bracket"},
+        FaultCase{"OpenRangeAfterOthersInItsBracket", "p[3,1-]", 4, "stands alone in its bracket"},
+        FaultCase{"OpenLetters", "p[a-]", 4, "letter to end"},
+        FaultCase{"OpenRangeAtTheTopShifted", "[9223372036854775807-][#1+1]", 25, "9223372036854775807"},
         FaultCase{"JunkAfterRange", "p[1-2x]", 5, "',', ':' or ']'"},
         FaultCase{"StepZero", "p[1-5:0]", 6, "step of 1 or more"},
         FaultCase{"StepZeroLetters", "[a-e:0]", 5, "step of 1 or more"},
@@ -225,6 +231,57 @@ TEST(PatternCount, IsTheExactProductUpToTheLimit)
     EXPECT_EQ(ParsePattern("[0001-01-01..9999-12-31]").count, 3652059u);
     EXPECT_EQ(ParsePattern("[a-zzzzzzzzzzzzz]").count, 2580398988131886038u);
     EXPECT_THROW(ParsePattern("[1-3][1-5][1-17][1-257][1-641][1-65537][1-6700417]{a,b}"), PatternError);
+}
+
+// ---- Open ranges ------------------------------------------------------------------------
+
+// [N-] and [DATE..]: the last counter, counted up to the highest value there
+// may be; the pattern's count is that of the combinations before it. An
+// address is made at any combination and value, and the range closed at a
+// count is an ordinary pattern.
+TEST(OpenRange, IsMadeAtEachCombinationAndClosedAtItsEnd)
+{
+    const Pattern pattern = ParsePattern("h/{a,b}/p[007-:2]-[#2+1].jpg");
+    ASSERT_EQ(pattern.openCounter, std::optional<std::size_t>(1));
+    EXPECT_EQ(pattern.count, 2u);
+    // 7, 9, ... as long as the link's value, one more, fits in 64 bits; the
+    // link is written as the range is, padded.
+    EXPECT_EQ(pattern.counters[1].count, (std::uint64_t{INT64_MAX} - 1 - 7) / 2 + 1);
+    EXPECT_EQ(quorvane::OpenRangeAddress(pattern, 1, 3), "h/b/p013-014.jpg");
+    EXPECT_EQ(quorvane::OpenRangeAddress(pattern, 0, 0), "h/a/p007-008.jpg");
+
+    const Pattern closed = quorvane::CloseOpenRange(pattern, 1, 3);
+    EXPECT_FALSE(closed.openCounter.has_value());
+    EXPECT_EQ(closed.count, 3u);
+    EXPECT_EQ(Expand(closed),
+              (std::vector<std::string>{"h/b/p007-008.jpg", "h/b/p009-010.jpg", "h/b/p011-012.jpg"}));
+}
+
+TEST(OpenRange, OfDatesGoesOnToTheLastDayThereIs)
+{
+    const Pattern months = ParsePattern("d/[2024-01-31..:1m|%Y%m%d].pdf");
+    ASSERT_TRUE(months.openCounter.has_value());
+    EXPECT_EQ(months.count, 1u);
+    EXPECT_EQ(months.counters[0].count, (9999 - 2024) * 12 + 12u);
+    EXPECT_EQ(quorvane::OpenRangeAddress(months, 0, 1), "d/20240229.pdf");
+    EXPECT_EQ(quorvane::OpenRangeAddress(months, 0, months.counters[0].count - 1), "d/99991231.pdf");
+
+    const Pattern days = ParsePattern("d/[2024-02-27..|%m%d]-[#1+1d|%d]");
+    EXPECT_EQ(Expand(quorvane::CloseOpenRange(days, 0, 4)),
+              (std::vector<std::string>{"d/0227-28", "d/0228-29", "d/0229-01", "d/0301-02"}));
+    // The link's day after must stay within the calendar: up to 9999-12-30.
+    EXPECT_EQ(quorvane::OpenRangeAddress(days, 0, days.counters[0].count - 1), "d/1230-31");
+}
+
+TEST(OpenRange, HoldsTheRangesBeforeItAtOneCombination)
+{
+    const Pattern pattern = ParsePattern("[1-2,9]/[x-y]/{u,v}/[2024-03-01..2024-03-02]/n[1-]");
+    EXPECT_EQ(pattern.count, 3u * 2 * 2 * 2);
+    // The last combination: 9, y, v, 2024-03-02.
+    EXPECT_EQ(Expand(quorvane::CloseOpenRange(pattern, pattern.count - 1, 2)),
+              (std::vector<std::string>{"9/y/v/2024-03-02/n1", "9/y/v/2024-03-02/n2"}));
+    // Combination 5 = 0 1 0 1 in the counts 3 2 2 2: 1, y, u, 2024-03-02.
+    EXPECT_EQ(quorvane::OpenRangeAddress(pattern, 5, 0), "1/y/u/2024-03-02/n1");
 }
 
 // Seek lands where stepping lands, across segments and carries, and the
