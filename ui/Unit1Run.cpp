@@ -7,13 +7,15 @@
 // the window back to idle on every way out. Because events are handled during
 // the run, other handlers (Stop, a nested Start, Save, Exit, Help) run inside
 // it; each run keeps its own request and list, and shares only the window and
-// StopRequested.
+// StopRequested. A run nested in another holds more of the stack, so a Start
+// beyond the runs the stack can hold is refused with an error.
 #include "ui/Unit1.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,15 +23,48 @@
 #include "core/PaneAssignment.h"
 #include "core/UrlListBuilder.h"
 #include "platform/Application.h"
+#include "platform/Errors.h"
 #include "platform/ProgressBar.h"
 #include "platform/ResultsPane.h"
 #include "platform/Screen.h"
+#include "platform/Stack.h"
 
 /// Set by Stop, cleared at the start of every run, read after every line.
 /// One flag for the whole process, shared by nested runs.
 bool StopRequested = false;
 
 namespace {
+
+// A run started during a run holds about 3.3 KiB more of the stack than the
+// one it runs in (File > Start chosen with the keys on X; less by the mouse),
+// and a box or the save dialog opened in the innermost run up to 90 KiB
+// more. Each run is given 16 KiB, five times its need, after 1 MiB is set
+// aside for the start-up and what the innermost run may open: with the usual
+// 8 MiB stack, 448 runs may be in progress at once, and they use under 2 MiB.
+// A smaller stack allows fewer; a larger one no more. (README: Nested runs.)
+constexpr std::size_t kStackCeiling = std::size_t{8} << 20;
+constexpr std::size_t kStackReserve = std::size_t{1} << 20;
+constexpr std::size_t kStackPerRun = std::size_t{16} << 10;
+
+int RunsInProgress = 0;
+
+// One run in progress, counted for as long as it lasts. A Start beyond the
+// bound is refused before it changes anything, so the runs in progress go on
+// as if it had not been given.
+class RunInProgress {
+public:
+    RunInProgress()
+    {
+        const int most =
+            platform::LevelsThatFit(platform::StackSize(kStackCeiling), kStackReserve, kStackPerRun);
+        if (RunsInProgress >= most)
+            throw platform::Error("Too many runs in progress: at most " + std::to_string(most));
+        ++RunsInProgress;
+    }
+    ~RunInProgress() { --RunsInProgress; }
+    RunInProgress(const RunInProgress&) = delete;
+    RunInProgress& operator=(const RunInProgress&) = delete;
+};
 
 std::string TextOf(const QLineEdit* edit) { return edit->text().toLocal8Bit().toStdString(); }
 
@@ -114,6 +149,7 @@ private:
 
 void TForm1::btnStartClick(QObject*)
 {
+    const RunInProgress run;
     StopRequested = false;
     {
         PaneUpdate update(RichEdit1);

@@ -6,6 +6,9 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -14,6 +17,8 @@
 
 #include <functional>
 #include <memory>
+
+#include <sys/resource.h>
 
 #include "core/FixedHooks.h"
 #include "core/GenerationRequest.h"
@@ -101,6 +106,30 @@ void VerifyIdle(TForm1* form)
     QVERIFY(!form->btnStop->isVisible());
     QVERIFY(!form->ProgressBar1->isVisible());
     QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+// The widget a key goes to: an open menu, else the focused widget, else the
+// active window.
+QWidget* KeyTarget()
+{
+    if (QWidget* menu = QApplication::activePopupWidget()) return menu;
+    QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr ? focus : QApplication::activeWindow();
+}
+
+// The stack of the child process in which the bound on nested runs is tried
+// again, as `ulimit -s 1536` sets it: a thousand nested runs would overflow it.
+constexpr rlim_t kSmallStack = 1536 * 1024;
+
+// The runs that may be in progress at once with this process's stack, as
+// the README works them out ((stack - 1 MiB) / 16 KiB, the stack taken as
+// 8 MiB at most); 0 for a stack whose figure the test does not know.
+int KnownBound()
+{
+    rlimit stack{};
+    if (::getrlimit(RLIMIT_STACK, &stack) != 0) return 0;
+    if (stack.rlim_cur == RLIM_INFINITY || stack.rlim_cur >= rlim_t{8} << 20) return 448;
+    return stack.rlim_cur == kSmallStack ? 32 : 0;
 }
 
 } // namespace
@@ -400,6 +429,131 @@ private slots:
         QCOMPARE(fixture_->errors(), std::vector<std::string>{"'abc' is not a valid integer value."});
         QCOMPARE(form->RichEdit1->Text(), ExpectedList("1", "8"));
         VerifyIdle(form);
+    }
+
+    // Every run started during a run holds more of the stack, so the runs in
+    // progress at once are bounded by the stack's size. File > Start given
+    // again and again with the keys, each time inside the run the last one
+    // started: past the bound it is refused with an error, the runs in
+    // progress go on, and a click on Stop ends them all.
+    void startsPastTheBoundAreRefused_data()
+    {
+        QTest::addColumn<int>("beyond"); // Starts given once the bound is reached
+        QTest::addColumn<bool>("realBox");
+        QTest::newRow("one more, shown in the error box") << 1 << true;
+        // Without the bound, this many runs overflow the stack of the next test.
+        QTest::newRow("a thousand more") << 1000 << false;
+    }
+
+    void startsPastTheBoundAreRefused()
+    {
+        QFETCH(int, beyond);
+        QFETCH(bool, realBox);
+        TForm1* form = fixture_->form();
+        // Short lines, and more of them than any run gets through.
+        form->txtURL->clear();
+        form->txtFPart1->clear();
+        form->txtFPart3->clear();
+        form->txtFPart2_Ending->setText("2000000000");
+
+        QStringList boxes; // the texts of the real error boxes, closed with Enter
+        QTimer boxWatch;
+        if (realBox) {
+            fixture_->useRealErrorBox();
+            boxWatch.setInterval(10);
+            QObject::connect(&boxWatch, &QTimer::timeout, &boxWatch, [&] {
+                // Enter, once the box is the active window and so has the keys.
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box == nullptr || !box->isVisible() || QApplication::activeWindow() != box) return;
+                boxes << box->text();
+                QVERIFY(box->windowTitle() == "Quorvane" && box->icon() == QMessageBox::Critical);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                if (box->isVisible()) box->close();
+            });
+            boxWatch.start();
+        }
+
+        int runs = 1;      // in progress
+        int refusedAt = 0; // runs in progress when the first Start was refused
+        int refused = 0;   // Starts refused so far
+        int positionAtRefusal = -1;
+        int positionAtStop = -1;
+        bool stopped = false;
+        std::function<void()> startAgain = [&] {
+            // The innermost run is handling events after one of its lines.
+            // (The offscreen platform leaves a closed menu the active window,
+            // where an X desktop gives the keys back to the main window.)
+            // A box shown by the last Start blocks the window until it is closed.
+            const QWidget* active = QApplication::activeWindow();
+            if (active != form || QApplication::activeModalWidget() != nullptr) {
+                if (active == nullptr || !active->isVisible()) form->activateWindow();
+                QTimer::singleShot(0, form, startAgain);
+                return;
+            }
+            if (refused == beyond) {
+                positionAtStop = form->ProgressBar1->value();
+                stopped = true;
+                QTest::mouseClick(form->btnStop, Qt::LeftButton);
+                return;
+            }
+            QTimer::singleShot(0, form, startAgain); // in the run about to start, or in this one
+            ++runs;
+            QTest::keyClick(KeyTarget(), Qt::Key_F, Qt::AltModifier);
+            QVERIFY(form->File1->isVisible());
+            QCOMPARE(form->File1->activeAction(), form->Start1);
+            QTest::keyClick(KeyTarget(), Qt::Key_Return);
+            if (stopped) return; // the run it started has ended, by Stop
+            --runs;              // refused: no run started
+            if (refused++ == 0) {
+                refusedAt = runs;
+                positionAtRefusal = form->ProgressBar1->value();
+            }
+        };
+        QTimer::singleShot(0, form, startAgain);
+        QTest::mouseClick(form->btnStart, Qt::LeftButton);
+
+        QVERIFY(stopped);
+        QCOMPARE(refused, beyond);
+        if (KnownBound() != 0) QCOMPARE(refusedAt, KnownBound());
+        const std::string message = "Too many runs in progress: at most " + std::to_string(refusedAt) + ".";
+        if (realBox) {
+            QCOMPARE(boxes, QStringList{QString::fromStdString(message)});
+            QVERIFY(fixture_->errors().empty());
+        } else {
+            QCOMPARE(fixture_->errors(), std::vector<std::string>(beyond, message));
+        }
+        // The innermost run went on making lines after the refusal.
+        QVERIFY2(positionAtStop > positionAtRefusal,
+                 qPrintable(QStringLiteral("%1, %2").arg(positionAtRefusal).arg(positionAtStop)));
+        // Each run placed its lines on its way out; the outermost one's are last.
+        const std::string pane = form->RichEdit1->Text();
+        std::string expected;
+        for (int n = 1; expected.size() < pane.size(); ++n) expected += std::to_string(n) + "\r\n";
+        QCOMPARE(pane, expected);
+        VerifyIdle(form);
+        QCOMPARE(testing_support::NameOf(QApplication::focusWidget()), QStringLiteral("(none)"));
+    }
+
+    // The same in a process whose stack is 1.5 MiB: without the bound a
+    // thousand nested runs would overflow it and end the program; the bound
+    // lets 32 runs be in progress at once.
+    void startsPastTheBoundAreRefusedWithASmallStack()
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.setChildProcessModifier([] {
+            rlimit stack{};
+            ::getrlimit(RLIMIT_STACK, &stack);
+            stack.rlim_cur = kSmallStack;
+            ::setrlimit(RLIMIT_STACK, &stack);
+        });
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("startsPastTheBoundAreRefused:a thousand more")});
+        QVERIFY(child.waitForFinished(100000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : RunTest::startsPastTheBoundAreRefused(a thousand more)"),
+                 output.constData());
     }
 
     void exitDuringARunClosesTheWindowOnlyAfterTheListIsPlaced()
