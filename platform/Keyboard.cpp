@@ -119,13 +119,16 @@ void WindowKeyboard::FocusChanged(QWidget* old, QWidget* now)
     if (!window_->isVisible()) return;
 
     // Qt passes the focus on from a control that is disabled or hidden
-    // while it has it. Here no control gets it: the window keeps the
+    // while it has it. Here no control gets it: the window itself takes the
     // keyboard, as when Start is disabled by the run it started (so that Esc
-    // reaches Stop), or Stop is hidden by the end of the run.
+    // reaches Stop), or Stop is hidden by the end of the run. The window, not
+    // nothing, holds it, so that Qt gives it back there when the menu bar
+    // lets the keys go and when a box closes and the window is active again;
+    // with nothing focused Qt would give them to the first control, the pane.
     const QPushButton* left = ButtonOf(old);
-    if (left != nullptr && (!left->isEnabled() || left->isHidden()) && now != nullptr &&
-        now->window() == window_) {
-        now->clearFocus(); // comes back here with no control focused
+    const bool stillHere = now != nullptr ? now->window() == window_ : window_->isActiveWindow();
+    if (left != nullptr && (!left->isEnabled() || left->isHidden()) && stillHere) {
+        window_->setFocus(Qt::OtherFocusReason); // comes back here with the window focused
         return;
     }
     const QPushButton* focused = ButtonOf(now);

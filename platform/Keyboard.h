@@ -11,7 +11,10 @@
 // - When the focused button is disabled or hidden (Start as a run begins,
 //   Stop as it ends), no control keeps the focus: the window itself holds
 //   the keyboard, so Enter and Esc follow the rule for no focused control.
-//   Qt would pass the focus on to the next control instead.
+//   Qt would pass the focus on to the next control instead. As the window
+//   is then Qt's focus widget, Qt gives the keys back to it, not to the
+//   first control, when the menu bar lets them go (after Alt, or an entry
+//   chosen with the keys) and when a box closes.
 // - The default-button frame follows the focused push button.
 // - Any key press puts away a shown hint (tooltip).
 #pragma once

@@ -37,7 +37,8 @@ void FormFixture::useRealErrorBox()
 
 QString NameOf(const QObject* object)
 {
-    if (object == nullptr) return QStringLiteral("(none)");
+    // With no control focused, the window itself holds the keys.
+    if (object == nullptr || object == Form1) return QStringLiteral("(none)");
     if (!object->objectName().isEmpty()) return object->objectName();
     return QStringLiteral("(unnamed %1)").arg(QLatin1String(object->metaObject()->className()));
 }

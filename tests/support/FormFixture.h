@@ -48,8 +48,8 @@ private:
     platform::ErrorDisplay previousDisplay_;
 };
 
-/// The member name of a control ("(none)" for no control), or its class for
-/// one without a name.
+/// The member name of a control ("(none)" for no control: nothing, or the
+/// main window itself), or its class for one without a name.
 QString NameOf(const QObject* object);
 
 } // namespace testing_support

@@ -20,6 +20,7 @@
 #include "platform/Application.h"
 #include "platform/Dispatch.h"
 #include "platform/Errors.h"
+#include "platform/ResultsPane.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/Waiting.h"
 
@@ -262,6 +263,91 @@ private slots:
         QTest::keyClick(form()->txtFPart1, Qt::Key_End);
         QTest::keyClick(form()->txtFPart1, Qt::Key_X);
         QCOMPARE(form()->txtFPart1->text(), QStringLiteral("imgx"));
+    }
+
+    // After the box the window is active again with the focus where it was:
+    // on no control after a click on Start, so that Enter starts the next
+    // run instead of breaking a line in the pane; in a field or in the pane
+    // when the run was started from there.
+    void afterTheBoxTheFocusIsWhereItWas_data()
+    {
+        QTest::addColumn<QString>("startBy");
+        QTest::addColumn<QString>("last"); // 4: refused by the bar; 2000: beyond the pane
+        QTest::addColumn<QString>("closeBy");
+        QTest::addColumn<QString>("focusAfter");
+
+        for (const char* last : {"4", "2000"}) {
+            for (const char* closeBy : {"Enter", "Esc", "click"}) {
+                QTest::addRow("click on Start, 5..%s, %s", last, closeBy)
+                    << "click" << last << closeBy << "(none)";
+            }
+            QTest::addRow("Enter in a field, 5..%s", last) << "Enter in txtURL" << last << "Enter"
+                                                           << "txtURL";
+            QTest::addRow("Alt+S in the pane, 5..%s", last) << "Alt+S in RichEdit1" << last << "Enter"
+                                                            << "RichEdit1";
+        }
+    }
+
+    void afterTheBoxTheFocusIsWhereItWas()
+    {
+        QFETCH(QString, startBy);
+        QFETCH(QString, last);
+        QFETCH(QString, closeBy);
+        QFETCH(QString, focusAfter);
+
+        fixture_->useRealErrorBox();
+        form()->txtFPart2_Begining->setText(QStringLiteral("5"));
+        form()->txtFPart2_Ending->setText(last);
+        QString shown;
+        testing_support::WhenModalOpens(
+            [&](QWidget* modal) { shown = qobject_cast<QMessageBox*>(modal)->text(); },
+            [closeBy](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                // Keys go to the box once it is the active window.
+                (void)QTest::qWaitFor([modal] { return QApplication::activeWindow() == modal; });
+                if (closeBy == "Enter")
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                else if (closeBy == "Esc")
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                else
+                    QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+                if (modal->isVisible()) modal->close();
+            });
+
+        if (startBy == "click") {
+            QTest::mouseClick(form()->btnStart, Qt::LeftButton);
+        } else {
+            auto* target = form()->findChild<QWidget*>(startBy.section(' ', -1));
+            QTest::mouseClick(target, Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), target);
+            if (startBy.startsWith("Enter"))
+                QTest::keyClick(target, Qt::Key_Return);
+            else
+                QTest::keyClick(target, Qt::Key_S, Qt::AltModifier);
+        }
+        // The run, its box and the way back; Alt+S clicks Start a moment later.
+        QTRY_VERIFY(!shown.isEmpty());
+        QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(shown, last == "4" ? QStringLiteral("TProgressBar property out of range.")
+                                    : QStringLiteral("RichEdit line insertion error."));
+        QTRY_COMPARE(QApplication::activeWindow(), form());
+        QCOMPARE(testing_support::NameOf(QApplication::focusWidget()), focusAfter);
+
+        // Enter: the next run, which fits; or a line break where the pane has the keys.
+        const std::string paneBefore = form()->RichEdit1->Text();
+        form()->txtFPart2_Ending->setText(QStringLiteral("7"));
+        QWidget* keys = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : form();
+        QTest::keyClick(keys, Qt::Key_Return);
+        QCOMPARE(testing_support::NameOf(QApplication::focusWidget()), focusAfter);
+        if (focusAfter == "RichEdit1") {
+            QCOMPARE(form()->RichEdit1->Text(), paneBefore + "\r\n");
+        } else {
+            std::string expected;
+            for (int n = 5; n <= 7; ++n)
+                expected += "http://www.example.com/pic/gallery1/img" + std::to_string(n) + "_qtr.jpg\r\n";
+            QCOMPARE(form()->RichEdit1->Text(), expected);
+        }
+        QCOMPARE(errors(), std::vector<std::string>{});
     }
 
     // --- Closing ----------------------------------------------------------

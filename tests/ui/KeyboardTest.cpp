@@ -26,6 +26,7 @@
 #include "platform/ProgressBar.h"
 #include "platform/ResultsPane.h"
 #include "tests/support/FormFixture.h"
+#include "tests/support/Waiting.h"
 
 namespace {
 
@@ -105,6 +106,18 @@ private:
 
     // Lets a click that a mnemonic delays (about 100 ms) arrive, if one comes.
     static void settle() { QTest::qWait(150); }
+
+    // A click on Start and the short run it starts: no control has the focus
+    // afterwards. The pane is emptied again, which moves no focus.
+    void leaveNoControlFocused()
+    {
+        const QString last = form()->txtFPart2_Ending->text();
+        form()->txtFPart2_Ending->setText(QStringLiteral("3"));
+        QTest::mouseClick(form()->btnStart, Qt::LeftButton);
+        QCOMPARE(focusName(), QStringLiteral("(none)"));
+        form()->txtFPart2_Ending->setText(last);
+        form()->RichEdit1->clear();
+    }
 
 private slots:
     void init() { fixture_ = std::make_unique<testing_support::FormFixture>(); }
@@ -532,7 +545,8 @@ private slots:
 
     // After Alt alone (or when a menu opened from the menu bar is closed with
     // Esc) the menu bar holds the keyboard: its keys are its own until Esc
-    // leaves it and gives the focus back to the control that had it.
+    // leaves it and gives the focus back to the control that had it, or to
+    // no control when none had it.
     void menuBarHoldsTheKeyboard_data()
     {
         QTest::addColumn<QString>("focusOn");
@@ -559,6 +573,15 @@ private slots:
         QTest::newRow("Alt+F, Esc, Esc, Enter (field)")
             << "txtFPart1" << QStringList{"Alt+F", "Esc", "Esc", "Enter"}
             << QStringList{"File1", "MainMenu1", "txtFPart1", "txtFPart1"} << "" << QStringList{"btnStart"};
+        QTest::newRow("Alt, Esc, Enter (no control)")
+            << "(none)" << QStringList{"Alt", "Esc", "Enter"} << QStringList{"MainMenu1", "(none)", "(none)"}
+            << "" << QStringList{"btnStart"};
+        QTest::newRow("Alt, Alt, Enter (no control)")
+            << "(none)" << QStringList{"Alt", "Alt", "Enter"} << QStringList{"MainMenu1", "(none)", "(none)"}
+            << "" << QStringList{"btnStart"};
+        QTest::newRow("Alt+F, Esc, Esc, Enter (no control)")
+            << "(none)" << QStringList{"Alt+F", "Esc", "Esc", "Enter"}
+            << QStringList{"File1", "MainMenu1", "(none)", "(none)"} << "" << QStringList{"btnStart"};
     }
 
     void menuBarHoldsTheKeyboard()
@@ -569,11 +592,12 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, pressed);
 
+        if (focusOn == "(none)") leaveNoControlFocused();
         unplugAllButtons();
         Clicks clicks(form());
         auto* edit = fixture_->named<QLineEdit>(focusOn);
         if (edit != nullptr) edit->clear();
-        QTest::mouseClick(fixture_->named(focusOn), Qt::LeftButton);
+        if (focusOn != "(none)") QTest::mouseClick(fixture_->named(focusOn), Qt::LeftButton);
         QCOMPARE(focusName(), focusOn);
 
         for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -598,6 +622,80 @@ private slots:
         if (form()->File1->isVisible()) Key(Qt::Key_Escape);
     }
 
+    // An entry chosen from a menu with the keys (Alt+F or Alt+H, then Enter)
+    // gives the keys back where they were before Alt once its work is done:
+    // File > Start after its run, Help > 关于 after its box is closed with
+    // Enter. With no control focused, the next Enter presses Start.
+    void theKeysComeBackAfterAnEntryChosenByKeys_data()
+    {
+        QTest::addColumn<QString>("focusOn");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("typedByEnter"); // in the focused control
+        QTest::addColumn<QStringList>("pressedByEnter");
+
+        for (const char* entry : {"File > Start", "Help > About"}) {
+            QTest::addRow("%s, no control", entry) << "(none)" << entry << "" << QStringList{"btnStart"};
+            QTest::addRow("%s, field", entry) << "txtFPart1" << entry << "" << QStringList{"btnStart"};
+            QTest::addRow("%s, pane", entry) << "RichEdit1" << entry << "\n" << QStringList();
+        }
+    }
+
+    void theKeysComeBackAfterAnEntryChosenByKeys()
+    {
+        QFETCH(QString, focusOn);
+        QFETCH(QString, entry);
+        QFETCH(QString, typedByEnter);
+        QFETCH(QStringList, pressedByEnter);
+
+        form()->txtFPart2_Ending->setText(QStringLiteral("3"));
+        if (focusOn == "(none)") leaveNoControlFocused();
+        unplugAllButtons();
+        Clicks clicks(form());
+        auto* edit = fixture_->named<QLineEdit>(focusOn);
+        if (edit != nullptr) edit->clear();
+        if (focusOn != "(none)") QTest::mouseClick(fixture_->named(focusOn), Qt::LeftButton);
+        QCOMPARE(focusName(), focusOn);
+
+        const bool about = entry == "Help > About";
+        QMenu* menu = about ? form()->Help1 : form()->File1;
+        QAction* chosen = about ? form()->About1 : form()->Start1;
+        QSignalSpy triggered(chosen, &QAction::triggered);
+        QString focusInTheBox;
+        if (about) {
+            // Keys go to the box once it is the active window.
+            testing_support::WhenModalOpens(
+                [&](QWidget* box) {
+                    (void)QTest::qWaitFor([box] { return QApplication::activeWindow() == box; });
+                    focusInTheBox = focusName();
+                },
+                [](QWidget*) { Key(Qt::Key_Return); });
+        }
+
+        Key(about ? Qt::Key_H : Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(menu->isVisible());
+        if (about) Key(Qt::Key_Up); // from the first entry round to the last
+        QCOMPARE(menu->activeAction(), chosen);
+        Key(Qt::Key_Return); // the run, or the box until Enter closes it
+        QCOMPARE(triggered.count(), 1);
+        QVERIFY(!menu->isVisible());
+        if (about) QCOMPARE(focusInTheBox, QStringLiteral("(unnamed QPushButton)"));
+        // The offscreen platform leaves the closed menu the active window; an
+        // X desktop never takes the keys from the main window for a menu.
+        const QWidget* active = QApplication::activeWindow();
+        if (active == nullptr || !active->isVisible()) form()->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), form());
+        QCOMPARE(focusName(), focusOn);
+        if (!about) QCOMPARE(form()->RichEdit1->toPlainText().count(QLatin1Char('\n')), 3);
+
+        const QString before = edit != nullptr ? edit->text() : form()->RichEdit1->toPlainText();
+        Key(Qt::Key_Return);
+        settle();
+        QCOMPARE(focusName(), focusOn);
+        QCOMPARE(clicks.pressed(), pressedByEnter);
+        const QString after = edit != nullptr ? edit->text() : form()->RichEdit1->toPlainText();
+        QCOMPARE(after, before + typedByEnter);
+    }
+
     // --- A run, started and stopped by mouse and keys ---------------------
 
     void runStartedAndStopped_data()
@@ -613,9 +711,14 @@ private slots:
         // Stop gives Stop the focus, and the end of the run hides Stop: no
         // control has the focus then either.
         const std::pair<const char*, const char*> starts[] = {
-            {"click on Start", "(none)"},        {"Space on the focused Start", "(none)"},
-            {"Enter in a field", "txtURL"},      {"Alt+S in a field", "txtURL"},
-            {"S on the check box", "CheckBox1"}, {"File > Start by mouse", "txtURL"},
+            {"click on Start", "(none)"},
+            {"Space on the focused Start", "(none)"},
+            {"Enter in a field", "txtURL"},
+            {"Alt+S in a field", "txtURL"},
+            {"S on the check box", "CheckBox1"},
+            {"File > Start by mouse", "txtURL"},
+            {"File > Start by keys in a field", "txtURL"},
+            {"File > Start by keys, no control", "(none)"},
         };
         for (const auto& [start, focus] : starts) {
             for (const char* stop : {"Esc", "Alt+T", "click on Stop"})
@@ -702,6 +805,15 @@ private slots:
             QTRY_VERIFY(form()->File1->isVisible());
             QTest::mouseClick(form()->File1, Qt::LeftButton, {},
                               form()->File1->actionGeometry(form()->Start1).center());
+        } else if (start.startsWith("File > Start by keys")) {
+            if (start.endsWith("no control"))
+                leaveNoControlFocused();
+            else
+                QTest::mouseClick(form()->txtURL, Qt::LeftButton);
+            Key(Qt::Key_F, Qt::AltModifier);
+            QTRY_VERIFY(form()->File1->isVisible());
+            QCOMPARE(form()->File1->activeAction(), form()->Start1);
+            Key(Qt::Key_Return);
         }
         // Alt+S clicks Start a moment later; the others run the whole run here.
         QTRY_VERIFY_WITH_TIMEOUT(sinceStop.isValid() && !form()->ProgressBar1->isVisible(), 10000);
