@@ -350,6 +350,46 @@ private slots:
         QCOMPARE(errors(), std::vector<std::string>{});
     }
 
+    // A run started with File > Start during a run started by a click, both
+    // with more lines than the pane holds: the inner run's box, then at once
+    // the outer run's. No window is active as the second opens; after it the
+    // main window has the keys again, with no control focused, and Enter
+    // starts the next run.
+    void afterTwoBoxesInARowTheWindowHasTheKeys()
+    {
+        fixture_->useRealErrorBox();
+        form()->txtFPart2_Ending->setText(QStringLiteral("2000"));
+        QStringList shown;
+        QTimer closer; // Enter on each box, once it is the active window
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, &closer, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible() || QApplication::activeWindow() != box) return;
+            shown << box->text();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (box->isVisible()) box->close();
+        });
+        closer.start();
+        bool nested = false;
+        QTimer::singleShot(0, form(), [&] {
+            // Inside the first run, after its first line.
+            nested = true;
+            QCOMPARE(QApplication::focusWidget(), form()); // the window holds the keys
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+        });
+        QTest::mouseClick(form()->btnStart, Qt::LeftButton);
+
+        QVERIFY(nested);
+        QCOMPARE(shown, QStringList(2, QStringLiteral("RichEdit line insertion error.")));
+        QTRY_COMPARE(QApplication::activeWindow(), form());
+        QCOMPARE(testing_support::NameOf(QApplication::focusWidget()), QStringLiteral("(none)"));
+        QSignalSpy started(form()->btnStart, &QAbstractButton::clicked);
+        QObject::disconnect(form()->btnStart, nullptr, form(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(started.count(), 1);
+    }
+
     // --- Closing ----------------------------------------------------------
 
     void closing_data()
