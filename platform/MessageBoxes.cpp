@@ -1,11 +1,15 @@
 #include "platform/MessageBoxes.h"
 
 #include <QApplication>
+#include <QMargins>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QWindow>
 
 #include "platform/Application.h"
+#include "platform/Form.h"
 #include "platform/Modal.h"
 #include "platform/WindowSystem.h"
 
@@ -35,11 +39,50 @@ void StayAbove(QMessageBox& box, QWidget* blocked)
     box.windowHandle()->setTransientParent(blocked->window()->windowHandle());
 }
 
+// The frame the window system will draw around a box, judged by the one
+// around the main window: none on a bare X display; under a window manager
+// the same title bar and side borders, and at the bottom a border as at the
+// sides, since a box cannot be resized and so gets no grip for it there.
+QMargins BoxFrame()
+{
+    const QWidget* main = Application.MainForm();
+    if (main == nullptr || !main->isVisible()) return {};
+    const QRect outer = main->frameGeometry();
+    const QRect inner = main->geometry();
+    const int side = inner.left() - outer.left();
+    return {side, inner.top() - outer.top(), outer.right() - inner.right(), side};
+}
+
+// A message box that stands centred on the screen, frame included, where the
+// program places its windows. Qt centres a box with a frame it guesses where
+// the window system has drawn none yet, or draws none at all (10 pixels left
+// of the middle and 40 above it on a bare X display). The box has its final
+// size only once it is shown, and is placed then, before the window system
+// maps it.
+class CentredBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (CompositorPlacesWindows()) return;
+        const QMargins frame = BoxFrame();
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen == nullptr) return;
+        // The box's own place, inside its frame: a frame position would be
+        // taken with the frame the window system has not drawn yet.
+        const QPoint outer = CentredPosition(screen->size(), size().grownBy(frame));
+        setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), size()));
+    }
+};
+
 // A modal box centred on the screen (where the program places windows), with
 // one "OK" button that Enter, Esc and a click all close.
 void ShowBox(QMessageBox::Icon icon, const QString& caption, const std::string& text)
 {
-    QMessageBox box(icon, caption, WithLineBreaks(text), QMessageBox::NoButton);
+    CentredBox box(icon, caption, WithLineBreaks(text), QMessageBox::NoButton);
     box.setTextFormat(Qt::PlainText);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);

@@ -1,5 +1,5 @@
 // Where the message boxes stand. Where the program places its windows they
-// are centred on the screen, not on the window they block; on Wayland, where
+// are centred on the screen, frame included, not on the window they block; on Wayland, where
 // the compositor places every window, each box is tied to the window it
 // blocks so that it stays above it. This test runs offscreen and, in the end
 // to end tests, on a real Wayland compositor.
@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Form.h"
 #include "platform/MessageBoxes.h"
 #include "platform/WindowSystem.h"
 #include "tests/support/FormFixture.h"
@@ -64,16 +65,17 @@ private slots:
             QCOMPARE(tiedTo, form()->windowHandle());
         } else {
             QCOMPARE(tiedTo, nullptr);
-            const QPoint middle = QGuiApplication::primaryScreen()->geometry().center();
-            const QPoint offset = box.center() - middle;
-            QVERIFY2(std::abs(offset.x()) < box.width() / 2 && std::abs(offset.y()) < box.height() / 2,
-                     qPrintable(QStringLiteral("box at %1,%2 %3x%4, screen middle %5,%6")
+            // The whole box, frame included, in the middle of the screen,
+            // as the main window stands at its first showing.
+            const QSize screen = QGuiApplication::primaryScreen()->size();
+            QVERIFY2(box.topLeft() == platform::CentredPosition(screen, box.size()),
+                     qPrintable(QStringLiteral("box at %1,%2 %3x%4 on a screen of %5x%6")
                                     .arg(box.x())
                                     .arg(box.y())
                                     .arg(box.width())
                                     .arg(box.height())
-                                    .arg(middle.x())
-                                    .arg(middle.y())));
+                                    .arg(screen.width())
+                                    .arg(screen.height())));
         }
     }
 };
