@@ -9,6 +9,7 @@
 #include <QtAlgorithms>
 
 #include <algorithm>
+#include <limits>
 
 namespace platform {
 
@@ -101,6 +102,8 @@ private:
 };
 
 } // namespace
+
+void LiftLengthLimit(QLineEdit* edit) { edit->setMaxLength(std::numeric_limits<int>::max()); }
 
 void LimitCharacters(QLineEdit* edit, int characters)
 {

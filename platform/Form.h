@@ -42,6 +42,10 @@ private:
     int panelHeight_;
 };
 
+/// Lets `edit` take texts of any length: Qt's line edit keeps 32,767
+/// characters of a longer paste unless told otherwise.
+void LiftLengthLimit(QLineEdit* edit);
+
 /// Lets the user type at most `characters` characters into `edit`, counted
 /// as a reader counts them: an emoji, or a letter with its accents, is one.
 /// What goes beyond is refused, and nothing keeps half of a character

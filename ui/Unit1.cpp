@@ -42,6 +42,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const QRect& geometry, co
 {
     auto* edit = Named(new QLineEdit(text, parent), name);
     edit->setGeometry(geometry);
+    platform::LiftLengthLimit(edit);
     if (maxLength > 0) platform::LimitCharacters(edit, maxLength);
     return edit;
 }

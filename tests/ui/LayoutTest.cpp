@@ -269,6 +269,15 @@ private slots:
         } else {
             QCOMPARE(edit->text(), QString(limit, QLatin1Char('7')));
         }
+
+        // A paste of a megabyte over the whole text: kept whole, or cut to the limit.
+        const QString pasted(1 << 20, QLatin1Char('8'));
+        QApplication::clipboard()->setText(pasted);
+        edit->selectAll();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->text().size(), limit == 0 ? pasted.size() : limit);
+        QVERIFY(edit->text() == pasted.left(edit->text().size()));
     }
 
     // The limits count characters as a reader does: an emoji, a flag or a
