@@ -5,6 +5,7 @@
 # focuses a new window, and nothing gives the focus back when a dialog
 # closes) or "openbox" (a real window manager, started here).
 # Each case starts the program afresh and checks that it ends with status 0.
+# xwininfo and xprop come with the package x11-utils.
 # Usage: window.sh bare|openbox QUORVANE WM_DELETE
 set -euo pipefail
 
@@ -47,11 +48,16 @@ window_geometry() {
     height=$(sed -n 's/^ *Height: *//p' <<<"$info")
 }
 
-# Starts the program and waits for its window; sets pid, main, and x0/y0,
-# the screen position of the window's panel (below the menu bar), from
-# which the controls are placed as the window lays them out.
+# Starts the program (with a stack of KIB kibibytes when given, as `ulimit
+# -s KIB` sets it) and waits for its window; sets pid, main, and x0/y0, the
+# screen position of the window's panel (below the menu bar), from which the
+# controls are placed as the window lays them out.
 start() {
-    start_program "$app" 2>>"$work/app.log"
+    if [ $# -gt 0 ]; then
+        start_program bash -c 'ulimit -s "$1" && exec "$2"' stack "$1" "$app" 2>>"$work/app.log"
+    else
+        start_program "$app" 2>>"$work/app.log"
+    fi
     sleep 0.5
     window_geometry
     x0=$left
@@ -73,6 +79,51 @@ long_run_fields() {
     click_at $((x0 + 300)) $((y0 + 74))
     xdotool key ctrl+a
     xdotool type --delay 30 100000000
+}
+
+# range_fields FIRST LAST: types the two numbers into their fields, each
+# after a click into it.
+range_fields() {
+    click_at $((x0 + 300)) $((y0 + 50))
+    xdotool key ctrl+a
+    xdotool type --delay 30 "$1"
+    click_at $((x0 + 300)) $((y0 + 74))
+    xdotool key ctrl+a
+    xdotool type --delay 30 "$2"
+}
+
+# Presses Return on each box that shows, until none has shown for a second;
+# fails when none showed at all.
+close_boxes() {
+    await box_shown || fail "$1"
+    local quiet=0
+    while [ "$quiet" -lt 5 ]; do
+        if box_shown; then
+            sleep 0.3
+            xdotool key Return
+            quiet=0
+        else
+            quiet=$((quiet + 1))
+        fi
+        sleep 0.2
+    done
+}
+
+# Checks that the box shown (box) stands centred on the screen, its frame
+# included (a window manager says how wide its frame is; a bare display
+# draws none).
+box_centred() {
+    local info extents x y w h l=0 r=0 t=0 b=0
+    info=$(xwininfo -id "$box")
+    x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    w=$(sed -n 's/^ *Width: *//p' <<<"$info")
+    h=$(sed -n 's/^ *Height: *//p' <<<"$info")
+    extents=$(xprop -id "$box" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ' ')
+    [ -n "$extents" ] && IFS=, read -r l r t b <<<"$extents"
+    local left=$((x - l)) top=$((y - t)) width=$((w + l + r)) height=$((h + t + b))
+    [ "$left" -eq $(((1024 - width) / 2)) ] && [ "$top" -eq $(((768 - height) / 2)) ] ||
+        fail "$1 at $left,$top, ${width}x$height with its frame, not centred on 1024x768"
 }
 
 case=close
@@ -130,6 +181,89 @@ click_close_button # Stop
 await box_shown || fail "the run did not end on Stop"
 sleep 0.3
 xdotool key Return
+ends_with_zero
+
+case=menu-keys
+# File > Start chosen with the keys during a run started by a click: the
+# keys come back to the window, so Esc stops both runs (each then shows that
+# its list is beyond the pane), and afterwards Enter starts the next run.
+start
+long_run_fields
+click_start_button
+sleep 1
+xdotool key alt+f
+sleep 0.3
+xdotool key Return
+sleep 1
+xdotool key Escape
+close_boxes "Esc did not stop the run started by File > Start with the keys"
+xdotool key Return
+sleep 1
+xdotool key Escape
+close_boxes "Enter did not start a run after File > Start with the keys"
+xdotool key alt+c
+ends_with_zero
+
+case=boxes
+# After the error box of a run started by a click, Enter starts the next run
+# (shown by the same box again) and puts no line break into the pane: a save
+# then writes nothing. The error box and the About box stand centred.
+start
+range_fields 5 4
+click_start_button
+await box_shown || fail "the range 5..4 showed no box"
+sleep 0.3
+xdotool key Return
+sleep 0.5
+xdotool key Return
+await box_shown || fail "Enter after the box started no run"
+sleep 0.3
+box_centred "the error box"
+xdotool key Return
+sleep 0.5
+xdotool key alt+v
+await box_shown || fail "the save dialog did not open"
+type_file_name "$work/after-box.txt"
+await test -f "$work/after-box.txt" || fail "nothing was saved"
+[ ! -s "$work/after-box.txt" ] || fail "the pane held $(od -An -c "$work/after-box.txt")"
+sleep 0.5
+xdotool key alt+h
+sleep 0.3
+xdotool key Up Return
+await box_shown || fail "Help > About showed no box"
+sleep 0.3
+box_centred "the About box"
+xdotool key Return
+sleep 0.5
+xdotool key alt+c
+ends_with_zero
+
+case=nested-runs
+# With a stack of 1,100 KiB, four runs may be in progress at once: File >
+# Start chosen a fifth time is refused in a box, and the runs go on until
+# Esc stops them all.
+start 1100
+long_run_fields
+click_start_button
+sleep 1
+for _ in 1 2 3; do
+    xdotool key alt+f
+    sleep 0.3
+    xdotool key Return
+    sleep 0.5
+done
+! box_shown || fail "a Start within the bound was refused"
+xdotool key alt+f
+sleep 0.3
+xdotool key Return
+await box_shown || fail "the fifth run was not refused"
+sleep 0.3
+xdotool key Return
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the program ended"
+xdotool key Escape
+close_boxes "Esc did not stop the runs"
+xdotool key alt+c
 ends_with_zero
 
 echo "all cases passed ($kind)"
