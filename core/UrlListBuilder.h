@@ -44,8 +44,9 @@ constexpr std::int32_t PadWidthFor(std::size_t paddedLength)
 /// sink.Put(text) for the prefix, the number, the suffix and the line end,
 /// sink.PutRepeated(text, count) for the pad copies. `hooks` is asked as
 /// GenerationHooks documents, in the same order and the same number of times
-/// (any type with those five members will do; the window passes the abstract
-/// interface, the command line a final class that the compiler can inline).
+/// (any type with those five members will do; the window and the command
+/// line each pass a class of their own that the compiler can inline, and
+/// PadText and Suffix may hand out a reference to a text they keep).
 /// Returns when the last number is done or ShouldStop answered yes. Errors
 /// from the hooks or the sink leave at once.
 template <class Hooks, class Sink>

@@ -24,6 +24,7 @@
 #include "core/UrlListBuilder.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
+#include "platform/FieldText.h"
 #include "platform/ProgressBar.h"
 #include "platform/ResultsPane.h"
 #include "platform/Screen.h"
@@ -75,26 +76,31 @@ std::int32_t WrappingDifference(std::int32_t a, std::int32_t b)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
-// The window's answers to the builder: the live state of the fields a user
-// may change during a run, and progress, event handling and Stop after each
-// line.
-class WindowHooks final : public quorvane::GenerationHooks {
+// The window's answers to the builder's five questions (GenerationHooks):
+// the live state of the fields a user may change during a run, read for
+// every line, and progress, event handling and Stop after each line.
+class WindowHooks {
 public:
-    WindowHooks(TForm1& form, std::int32_t firstNumber) : form_(form), firstNumber_(firstNumber) {}
+    WindowHooks(TForm1& form, std::int32_t firstNumber)
+        : form_(form), firstNumber_(firstNumber), padText_(form.txtLeadingChar), suffix_(form.txtFPart3)
+    {
+    }
 
-    bool PaddingOn() override { return form_.CheckBox1->isChecked(); }
-    std::string PadText() override { return TextOf(form_.txtLeadingChar); }
-    std::string Suffix() override { return TextOf(form_.txtFPart3); }
-    void AfterLine(std::int32_t number) override
+    bool PaddingOn() { return form_.CheckBox1->isChecked(); }
+    const std::string& PadText() { return padText_.Read(); }
+    const std::string& Suffix() { return suffix_.Read(); }
+    void AfterLine(std::int32_t number)
     {
         form_.ProgressBar1->setValue(WrappingDifference(number, firstNumber_));
         platform::Application.ProcessMessages();
     }
-    bool ShouldStop() override { return StopRequested; }
+    bool ShouldStop() const { return StopRequested; }
 
 private:
     TForm1& form_;
     std::int32_t firstNumber_;
+    platform::FieldText padText_;
+    platform::FieldText suffix_;
 };
 
 // The running state, entered step by step by Enter() and left by the

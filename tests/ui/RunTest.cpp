@@ -323,17 +323,21 @@ private slots:
     void suffixAndSwitchChangedDuringARunReachOnlyLaterLines()
     {
         TForm1* form = fixture_->form();
-        form->txtFPart2_Ending->setText("6");
+        form->txtFPart2_Ending->setText("7");
         EveryLine watch(form, [&](int position) {
             if (position == 1) QTest::keyClicks(form->txtFPart3, "x"); // after line 2
+            // After line 4 the switch: its rule selects the pad text, which
+            // is typed over after line 6.
             if (position == 3) QTest::mouseClick(form->CheckBox1, Qt::LeftButton, {}, QPoint(5, 8));
-            return position < 3;
+            if (position == 5) QTest::keyClicks(QApplication::focusWidget(), "a");
+            return position < 5;
         });
         form->btnStart->click();
 
         const std::string expected = Line(1) + Line(2) + Line(3, "_qtr.jpgx") + Line(4, "_qtr.jpgx") +
                                      "http://www.example.com/pic/gallery1/img000005_qtr.jpgx\r\n"
-                                     "http://www.example.com/pic/gallery1/img000006_qtr.jpgx\r\n";
+                                     "http://www.example.com/pic/gallery1/img000006_qtr.jpgx\r\n"
+                                     "http://www.example.com/pic/gallery1/imgaaaaa7_qtr.jpgx\r\n";
         QCOMPARE(form->RichEdit1->Text(), expected);
         // The switch ran its rule as usual: the pad fields are enabled now.
         QVERIFY(form->txtLeadingChar->isEnabled());
