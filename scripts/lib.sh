@@ -39,8 +39,14 @@ ensure_packages() {
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     echo "Installing: ${missing[*]}" >&2
     "${sudo[@]}" apt-get update -qq >&2
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
+    # What apt says on standard error is passed on, but for debconf's note
+    # that it configures without apt-utils, which is no fault.
+    local status=0 said
+    said=$(DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" 2>&1 >/dev/null) || status=$?
+    said=$(grep -v '^debconf: delaying package configuration, since apt-utils is not installed$' <<<"$said" || true)
+    [ -z "$said" ] || printf '%s\n' "$said" >&2
+    return "$status"
 }
 
 # configure_and_build PRESET [BUILD_DIR]: configures with the CMake preset
