@@ -7,6 +7,7 @@
 
 int main(int, char** argv)
 {
+    platform::QuietRuntimeFolderWarning();
     // The program reads no command line: Qt gets the program's name and the
     // window systems to try, so none of Qt's own options (-style,
     // -stylesheet FILE, ...) take effect.

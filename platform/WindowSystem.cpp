@@ -1,6 +1,7 @@
 #include "platform/WindowSystem.h"
 
 #include <QGuiApplication>
+#include <QString>
 #include <QtGlobal>
 
 namespace platform {
@@ -10,6 +11,15 @@ namespace {
 // Qt reads these; they are never changed.
 char g_platformOption[] = "-platform";
 char g_preferredPlatforms[] = "xcb;wayland";
+
+QtMessageHandler g_passOn = nullptr;
+
+void DropRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    g_passOn(type, context, message);
+}
 
 } // namespace
 
@@ -24,6 +34,11 @@ QtCommandLine::QtCommandLine(char* programName)
     }
     argc_ = static_cast<int>(arguments_.size());
     arguments_.push_back(nullptr);
+}
+
+void QuietRuntimeFolderWarning()
+{
+    if (g_passOn == nullptr) g_passOn = qInstallMessageHandler(DropRuntimeFolderWarning);
 }
 
 bool CompositorPlacesWindows()

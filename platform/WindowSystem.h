@@ -30,6 +30,13 @@ private:
     int argc_ = 0;
 };
 
+/// Keeps Qt from warning, at every start without XDG_RUNTIME_DIR (root at a
+/// console, a CI job), that it falls back to a runtime folder of its own in
+/// /tmp: the program keeps nothing there, and the fallback is what the XDG
+/// rules ask for. Every other message of Qt is passed on as before. Call it
+/// before the application object is made.
+void QuietRuntimeFolderWarning();
+
 /// True where the compositor, not the program, places windows and decides
 /// which one is active (Wayland): a window cannot be centred there, and a box
 /// stays above the window it blocks only when it is tied to it.
