@@ -40,8 +40,9 @@ public:
 class EntrySink {
 public:
     virtual ~EntrySink() = default;
-    /// The progress line of the run, which the sink may have to make room for.
-    virtual void Watch(CheckProgress&) {}
+    /// The progress line of the run, which the sink may have to make room
+    /// for; null when the run is over (see Watching).
+    virtual void Watch(CheckProgress*) {}
     /// What the format writes before the first entry, once the list will be made.
     virtual void Begin(std::string_view) {}
     virtual void Keep(const ListEntry& entry) = 0;
@@ -54,7 +55,7 @@ public:
 class WritingSink final : public EntrySink {
 public:
     explicit WritingSink(FdWriter& out) : out_(out) {}
-    void Watch(CheckProgress& progress) override { progress_ = &progress; }
+    void Watch(CheckProgress* progress) override { progress_ = progress; }
     void Begin(std::string_view header) override { out_.Put(header); }
     void Keep(const ListEntry& entry) override { out_.Put(entry.text); }
     void Flush() override
@@ -66,6 +67,19 @@ public:
 private:
     FdWriter& out_;
     CheckProgress* progress_ = nullptr;
+};
+
+/// Shows a sink the progress line of a run for as long as it lives: the run
+/// (and its line) ends before the sink, which must then forget it.
+class Watching {
+public:
+    Watching(EntrySink& sink, CheckProgress& progress) : sink_(sink) { sink_.Watch(&progress); }
+    ~Watching() { sink_.Watch(nullptr); }
+    Watching(const Watching&) = delete;
+    Watching& operator=(const Watching&) = delete;
+
+private:
+    EntrySink& sink_;
 };
 
 /// Holds what is kept in memory: for a file written in place, whose room

@@ -68,7 +68,7 @@ ListOutcome MakeWithServer(const quorvane::cli::Invocation& invocation, quorvane
                            quorvane::cli::EntrySink& sink)
 {
     quorvane::cli::CheckedRun run(invocation.network);
-    sink.Watch(run.Progress());
+    const quorvane::cli::Watching watching(sink, run.Progress());
     if (patterns == nullptr) return run.Numbered(invocation, LineEnd(invocation), sink);
     if (patterns->HasOpenRanges() && quorvane::cli::FindOpenEnds(*patterns, run) == ListOutcome::NotMade)
         return ListOutcome::NotMade;
