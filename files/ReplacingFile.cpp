@@ -67,7 +67,7 @@ ReplacingFile::ReplacingFile(std::string_view name, Waiting waiting) : waiting_(
 ReplacingFile::~ReplacingFile()
 {
     if (fd_ >= 0) ::close(fd_);
-    if (!temporary_.empty()) {
+    if (!temporary_.empty() && folder_ >= 0) {
         ::unlinkat(folder_, temporary_.c_str(), 0);
         ForgetUnfinishedFile();
     }

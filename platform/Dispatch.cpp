@@ -63,7 +63,7 @@ void Dispatch(const std::function<void()>& handler)
     if (error) {
         try {
             CurrentDisplay()(quorvane::WithFullStop(MessageOf(error)));
-        } catch (...) {
+        } catch (...) { // NOLINT(bugprone-empty-catch): nothing is left to do
             // The display itself failed (out of memory while showing a box):
             // nothing more can be shown, and Qt must not see the error.
         }

@@ -141,7 +141,8 @@ void ResultsPane::BeginUpdate()
 void ResultsPane::EndUpdate()
 {
     // Enabling updates again schedules one repaint of the whole pane.
-    if (updateCount_ > 0 && --updateCount_ == 0) setUpdatesEnabled(true);
+    if (updateCount_ == 0) return;
+    if (--updateCount_ == 0) setUpdatesEnabled(true);
 }
 
 void ResultsPane::AssignLines(std::string_view text)

@@ -18,7 +18,7 @@ QUORVANE_TEST_PACKAGES=(
     libgtest-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils openbox libx11-dev imagemagick
     weston
-    clang libclang-rt-14-dev clang-tidy clang-format shellcheck
+    clang libclang-rt-14-dev clang-tidy-22 clang-format shellcheck
     dpkg-dev file lintian desktop-file-utils appstream bash-completion zsh
     curl wget aria2 python3 openssl time
 )
