@@ -1,9 +1,19 @@
 # shellcheck shell=bash
 # The steps that drive the real program on an X server with xdotool, shared
 # by the end-to-end tests and the window's memory benchmark. They act on the
-# program started by start_program, whose process id is in `pid` and whose
-# main window is `main`, and report a failure through `fail`, which a script
-# may define anew after sourcing this file.
+# program started by start_program (or launch_program), whose process id is
+# in `pid` and whose main window is `main`, and report a failure through
+# `fail`, which a script may define anew after sourcing this file.
+#
+# When a script that started the program ends in a failure, however it got
+# there (fail, or a command that failed under set -e), it then says how the
+# program ended (its exit status, or the signal that ended it, or that it
+# still runs), after how long, and the last lines it printed: enough to tell
+# a fault of the program from one of the test or of the machine. The script
+# sets program_log to the file that is to take the program's output.
+
+# shellcheck source=tests/support/ending.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/ending.sh"
 
 # shellcheck disable=SC2034 # pid, main, box and status are for the script that sources this one
 
@@ -24,25 +34,99 @@ on_xvfb() {
     xvfb-run -a -s "-screen 0 1024x768x24" bash "$session" "$(realpath "${BASH_SOURCE[0]}")" "$@"
 }
 
-# await COMMAND...: waits up to 20 s for COMMAND to succeed.
+# await COMMAND...: waits up to 20 s for COMMAND to succeed. When the
+# program has ended meanwhile, it tries COMMAND once more and gives up, so
+# that a failure says at once how the program ended.
 await() {
     local _
     for _ in $(seq 100); do
         "$@" && return 0
+        if [ -n "${pid:-}" ] && program_ended; then
+            "$@" && return 0
+            return 1
+        fi
         sleep 0.2
     done
     return 1
 }
 
-# start_program COMMAND...: starts the program in the background, to be
-# killed if the script ends first, and waits up to 20 s for its main window.
-# Sets pid and main.
-start_program() {
-    "$@" &
+# launch_program COMMAND...: starts the program in the background, its
+# output (both streams) into program_log when that is set, and sets pid.
+# Its start is timed, and a watch (tail, looking every tenth of a second)
+# notes the time of its end for whenever the script comes to look.
+launch_program() {
+    if [ -n "${program_log:-}" ]; then
+        "$@" >"$program_log" 2>&1 &
+    else
+        "$@" &
+    fi
     pid=$!
-    trap 'kill "$pid" 2>/dev/null || true' EXIT
-    main=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" --name '^Quorvane$' | head -n 1) ||
-        fail "the window did not appear"
+    started=$EPOCHREALTIME
+    status=
+    if [ -n "${end_watch:-}" ]; then exec {end_watch}<&-; fi
+    exec {end_watch}< <(tail --pid="$pid" -s 0.1 -f /dev/null 2>/dev/null; echo "$EPOCHREALTIME")
+}
+
+# program_ended: whether the program has ended. The first time it finds so,
+# it reaps the program and sets status (its exit status, 128+N when signal N
+# ended it) and lived (how long it ran: "2.1 s"). Not for a subshell, which
+# cannot reap it.
+program_ended() {
+    [ -z "$status" ] || return 0
+    ! kill -0 "$pid" 2>/dev/null || return 1
+    status=0
+    wait "$pid" 2>/dev/null || status=$?
+    local end
+    read -r -t 2 -u "$end_watch" end || end=$EPOCHREALTIME
+    lived=$(seconds_since "$started" "$end")
+}
+
+# program_report: how the program ended, or that it still runs, after how
+# long, and the last lines it printed.
+program_report() {
+    [ -n "${pid:-}" ] || return 0
+    if program_ended; then
+        echo "the program: $(ending "$status") after $lived"
+    else
+        echo "the program: still running after $(seconds_since "$started")"
+    fi
+    [ -n "${program_log:-}" ] || return 0
+    if [ -s "$program_log" ]; then
+        echo "--- its last output:"
+        tail -n 20 "$program_log"
+    else
+        echo "--- it printed nothing"
+    fi
+}
+
+# stop_program: sends the program SIGTERM unless it has ended.
+stop_program() {
+    [ -n "${pid:-}" ] || return 0
+    program_ended || kill "$pid" 2>/dev/null || true
+}
+
+# end_of_script STATUS: for the EXIT trap of a script that starts the
+# program, given the script's exit status: after a failure (neither 0 nor
+# 77, a skip) it reports on the program; it ends the program if it still
+# runs.
+end_of_script() {
+    if [ "$1" -ne 0 ] && [ "$1" -ne 77 ]; then program_report; fi
+    stop_program
+}
+
+# start_program COMMAND...: launches the program, to be ended (and reported
+# on after a failure) when the script ends, and waits up to 20 s for its
+# main window. Sets pid and main.
+start_program() {
+    launch_program "$@"
+    trap 'end_of_script $?' EXIT
+    await main_window_shown || fail "the window did not appear"
+}
+
+# main_window_shown: whether the program's main window is shown; sets main.
+main_window_shown() {
+    main=$(xdotool search --onlyvisible --pid "$pid" --name '^Quorvane$' 2>/dev/null | head -n 1 || true)
+    [ -n "$main" ]
 }
 
 # focus_main: gives the main window the focus and lets it settle.
@@ -82,12 +166,7 @@ type_file_name() {
 wait_for_end() {
     local _
     for _ in $(seq 50); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            trap - EXIT
-            status=0
-            wait "$pid" || status=$?
-            return 0
-        fi
+        program_ended && return 0
         sleep 0.2
     done
     fail "$1"

@@ -39,18 +39,21 @@ shift 3
 # The X server's key, readable by whichever user runs the program.
 install -m 644 "$XAUTHORITY" "$work/xauthority"
 export XAUTHORITY="$work/xauthority"
-start_program "$@" "$work/quorvane" 2>"$work/app.log"
+program_log=$work/app.log
+start_program "$@" "$work/quorvane"
 known=("$main")
-# The id of a new window whose name matches NAME (one not in `known`).
+# wait_for NAME: prints the id of a new window whose name matches NAME (one
+# not in `known`) once there is one; fails when none comes within 10 s or
+# the program ends first.
 wait_for() {
     local id=
     for _ in $(seq 100); do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vxF -f <(printf '%s\n' "${known[@]}") | head -n 1 || true)
         [ -n "$id" ] && break
-        kill -0 $pid 2>/dev/null || { echo "the program ended" >&2; exit 1; }
+        kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.1
     done
-    [ -n "$id" ] || { echo "no window '$1' opened" >&2; exit 1; }
+    [ -n "$id" ] || return 1
     echo "$id"
 }
 
@@ -59,24 +62,24 @@ type_range 1 600
 sleep 1
 
 xdotool key alt+v
-dialog=$(wait_for '.')
+dialog=$(wait_for '.') || fail "the save dialog did not open"
 known+=("$dialog")
 xdotool windowfocus --sync "$dialog"
 type_file_name "$list"
 # The dialog asks before it replaces the existing file.
-question=$(wait_for '.')
+question=$(wait_for '.') || fail "no question whether to replace the file"
 xdotool windowfocus --sync "$question"
 sleep 0.3
 xdotool key y
 
-box=$(wait_for '^Quorvane$')
+box=$(wait_for '^Quorvane$') || fail "no error box"
 xdotool windowfocus --sync "$box"
 sleep 0.3
 xdotool key Return
 sleep 0.5
-kill -0 $pid 2>/dev/null || fail "the program ended after the error box"
+! program_ended || fail "the program ended after the error box"
 close_program
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+[ "$status" -eq 0 ] || fail "the program $(ending "$status")"
 SESSION
 
 # CASE FOLDER DRIVER_AS...: saves over FOLDER/list.txt and checks the outcome.
@@ -84,8 +87,7 @@ check() {
     local case=$1 folder=$2
     shift 2
     echo "== $case"
-    on_xvfb "$work/session.sh" "$work" "$folder/list.txt" "$@" ||
-        { echo "$case: the program said:"; tail -n 20 "$work/app.log"; exit 1; }
+    on_xvfb "$work/session.sh" "$work" "$folder/list.txt" "$@" || exit 1
     cmp "$folder/list.txt" "$work/old.txt" || { echo "$case: the old list was changed"; exit 1; }
     [ "$(ls -A "$folder")" = list.txt ] || { echo "$case: left behind: $(ls -A "$folder")"; exit 1; }
     echo "$case: error shown, the old list kept"

@@ -20,7 +20,8 @@ cat > "$work/session.sh" <<'SESSION'
 set -euo pipefail
 source "$1"
 app=$2 work=$3
-start_program "$app" 2>"$work/app.log"
+program_log=$work/app.log
+start_program "$app"
 focus_main
 type_range 7 12
 sleep 1

@@ -26,6 +26,7 @@ cat > "$work/session.sh" <<'SESSION'
 set -euo pipefail
 source "$1"
 kind=$2 app=$3 wm_delete=$4 work=$5
+program_log=$work/app.log
 
 fail() { echo "FAIL ($kind, $case): $*"; exit 1; }
 
@@ -54,9 +55,9 @@ window_geometry() {
 # controls are placed as the window lays them out.
 start() {
     if [ $# -gt 0 ]; then
-        start_program bash -c 'ulimit -s "$1" && exec "$2"' stack "$1" "$app" 2>>"$work/app.log"
+        start_program bash -c 'ulimit -s "$1" && exec "$2"' stack "$1" "$app"
     else
-        start_program "$app" 2>>"$work/app.log"
+        start_program "$app"
     fi
     sleep 0.5
     window_geometry
@@ -70,7 +71,7 @@ click_start_button() { click_at $((x0 + 581)) $((y0 + 28)); }
 # Waits until the program has ended and checks its exit status.
 ends_with_zero() {
     wait_for_end "the program did not end"
-    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+    [ "$status" -eq 0 ] || fail "the program $(ending "$status")"
 }
 
 # A run long enough to need Stop: the last number becomes 100000000, typed
@@ -175,7 +176,7 @@ else
     "$wm_delete" "$main"
 fi
 sleep 1
-kill -0 "$pid" 2>/dev/null || fail "the program ended during the run"
+! program_ended || fail "the program ended during the run"
 xdotool search --onlyvisible --pid "$pid" | grep -q "^$main$" || fail "the window went during the run"
 click_close_button # Stop
 await box_shown || fail "the run did not end on Stop"
@@ -260,7 +261,7 @@ await box_shown || fail "the fifth run was not refused"
 sleep 0.3
 xdotool key Return
 sleep 1
-kill -0 "$pid" 2>/dev/null || fail "the program ended"
+! program_ended || fail "the program ended"
 xdotool key Escape
 close_boxes "Esc did not stop the runs"
 xdotool key alt+c
