@@ -4,7 +4,8 @@
 #   - with both (XWayland on a Wayland desktop) the window comes up on X,
 #     centred, and never talks to the compositor; programs it starts
 #     (xdg-open, for Help) get the environment it was given;
-#   - with the Wayland socket alone it comes up on Wayland and stays up;
+#   - with the Wayland socket alone it comes up on Wayland, is shown there
+#     and answers, and stays up until it is ended;
 #   - a QT_QPA_PLATFORM of the user's own wins;
 #   - however it is ended (SIGTERM, SIGKILL), nothing is left in the home or
 #     the temporary folder.
@@ -24,7 +25,15 @@ source "$(dirname "$0")/weston.sh"
 
 work=$(mktemp -d)
 pid=
-trap '[ -z "$pid" ] || kill -9 "$pid" 2>/dev/null || true; stop_weston; rm -rf "$work"' EXIT
+program_log=$work/app.log
+# After a failure, how the program ended and how weston fares.
+finish() {
+    end_of_script "$1"
+    if [ "$1" -ne 0 ] && [ "$1" -ne 77 ]; then weston_report; fi
+    stop_weston
+    rm -rf "$work"
+}
+trap 'finish $?' EXIT
 start_weston "$work/runtime" || skip "$WESTON_UNAVAILABLE"
 mkdir "$work/home" "$work/tmp" "$work/bin"
 # Help opens the manual with xdg-open: this one records what it was given.
@@ -34,14 +43,22 @@ env >"$work/xdg-open.env"
 XDG
 chmod +x "$work/bin/xdg-open"
 
-fail() {
-    echo "FAIL ($case): $*"
-    echo "--- program's output:"
-    tail -n 20 "$work/app.log"
-    exit 1
-}
+fail() { echo "FAIL ($case): $*"; exit 1; }
 
 on_wayland() { grep -q 'xdg_toplevel@[0-9]*\.set_title("Quorvane")' "$work/app.log"; }
+# The window is up on Wayland and the program answers: the compositor has
+# told it that the surface of its window entered an output (the screen),
+# which it does once the window is mapped (configured, the configuration
+# acknowledged, a first frame committed), and the program has handled that
+# event (WAYLAND_DEBUG writes an event's line as the program dispatches it).
+# The surface is the one that the first xdg_surface, the window's, was made
+# for.
+shown_on_wayland() {
+    local surface
+    surface=$(sed -n 's/.*-> xdg_wm_base@[0-9]*\.get_xdg_surface(new id xdg_surface@[0-9]*, \(wl_surface@[0-9]*\)).*/\1/p' \
+        "$work/app.log" | head -n 1)
+    [ -n "$surface" ] && grep -qF "$surface.enter(wl_output@" "$work/app.log"
+}
 x_window() { xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | head -n 1; }
 on_x() { [ -n "$(x_window)" ]; }
 
@@ -64,8 +81,7 @@ for row in "${cases[@]}"; do
     [[ $sockets == *x* ]] && settings+=(DISPLAY="$DISPLAY")
     [[ $sockets == *wayland* ]] && settings+=(WAYLAND_DISPLAY="$WESTON_SOCKET")
     [ -n "$user" ] && settings+=(QT_QPA_PLATFORM="$user")
-    env "${settings[@]}" "$app" >"$work/app.log" 2>&1 &
-    pid=$!
+    launch_program env "${settings[@]}" "$app"
 
     if [ "$expected" = x ]; then
         await on_x || fail "no window on X"
@@ -74,8 +90,8 @@ for row in "${cases[@]}"; do
         ! grep -q 'wl_display' "$work/app.log" || fail "it talked to the Wayland compositor"
     else
         await on_wayland || fail "no window on Wayland"
-        sleep 2
-        kill -0 "$pid" 2>/dev/null || fail "it did not stay up"
+        await shown_on_wayland || fail "its window was not shown"
+        ! program_ended || fail "it did not stay up"
         ! on_x || fail "a window came up on X"
     fi
     if [ "$case" = "both sockets, ended by SIGTERM" ]; then
@@ -86,9 +102,11 @@ for row in "${cases[@]}"; do
         grep -q "^DISPLAY=$DISPLAY\$" "$work/xdg-open.env" || fail "xdg-open was not given the display"
     fi
 
+    # The end is the signal sent: the program stayed up until then. (Bash's
+    # note that its job was killed goes to /dev/null.)
     kill -"$signal" "$pid"
-    wait "$pid" 2>/dev/null || true
-    pid=
+    wait_for_end "it did not end on SIG$signal" 2>/dev/null
+    [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || fail "it $(ending "$status"), not by the SIG$signal sent"
     left=$(cd "$work" && find home tmp -mindepth 1)
     [ -z "$left" ] || fail "left behind: $left"
     echo "ok: $case"

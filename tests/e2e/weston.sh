@@ -8,6 +8,13 @@
 # name for WAYLAND_DISPLAY, with XDG_RUNTIME_DIR=DIR). When weston cannot
 # run here it returns 1 with the reason in WESTON_UNAVAILABLE; when weston
 # runs but never makes its socket, it fails the test.
+#
+# weston_report says, for a test that failed, whether weston still runs or
+# how it ended, with the last lines of its log: a compositor that went away
+# takes its clients with it.
+
+# shellcheck source=tests/support/ending.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/ending.sh"
 
 # shellcheck disable=SC2034 # WESTON_* are for the script that sources this one
 start_weston() {
@@ -19,8 +26,9 @@ start_weston() {
     mkdir -p "$dir"
     chmod 700 "$dir"
     WESTON_SOCKET=wayland-quorvane
+    WESTON_LOG=$dir/weston.log
     XDG_RUNTIME_DIR=$dir weston --backend=headless-backend.so --no-config --idle-time=0 \
-        --width=1024 --height=768 --socket="$WESTON_SOCKET" --log="$dir/weston.log" >"$dir/weston.out" 2>&1 &
+        --width=1024 --height=768 --socket="$WESTON_SOCKET" --log="$WESTON_LOG" >"$dir/weston.out" 2>&1 &
     WESTON_PID=$!
     local _
     for _ in $(seq 100); do
@@ -34,6 +42,20 @@ start_weston() {
     echo "weston runs but made no socket in 10 s:" >&2
     tail -n 20 "$dir/weston.log" >&2
     exit 1
+}
+
+weston_report() {
+    [ -n "${WESTON_PID:-}" ] || return 0
+    local status=0
+    if kill -0 "$WESTON_PID" 2>/dev/null; then
+        echo "weston: still running"
+    else
+        wait "$WESTON_PID" 2>/dev/null || status=$?
+        WESTON_PID=
+        echo "weston: $(ending "$status")"
+    fi
+    echo "--- the last lines of its log:"
+    tail -n 5 "$WESTON_LOG"
 }
 
 stop_weston() {
