@@ -6,6 +6,8 @@
 #     (xdg-open, for Help) get the environment it was given;
 #   - with the Wayland socket alone it comes up on Wayland, is shown there
 #     and answers, and stays up until it is ended;
+#   - with the X display alone and no runtime folder (root at a console or
+#     over ssh) it comes up on X and passes on no warning about the folder;
 #   - a QT_QPA_PLATFORM of the user's own wins;
 #   - however it is ended (SIGTERM, SIGKILL), nothing is left in the home or
 #     the temporary folder.
@@ -62,24 +64,26 @@ shown_on_wayland() {
 x_window() { xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | head -n 1; }
 on_x() { [ -n "$(x_window)" ]; }
 
-# case | the sockets | QT_QPA_PLATFORM | where it comes up | how it is ended
+# case | the sockets | XDG_RUNTIME_DIR | QT_QPA_PLATFORM | where it comes up | how it is ended
 cases=(
-    "both sockets, ended by SIGTERM|x wayland||x|TERM"
-    "both sockets, ended by SIGKILL|x wayland||x|KILL"
-    "Wayland alone, ended by SIGTERM|wayland||wayland|TERM"
-    "Wayland alone, ended by SIGKILL|wayland||wayland|KILL"
-    "both sockets, the user chose wayland|x wayland|wayland|wayland|TERM"
+    "both sockets, ended by SIGTERM|x wayland|set||x|TERM"
+    "both sockets, ended by SIGKILL|x wayland|set||x|KILL"
+    "Wayland alone, ended by SIGTERM|wayland|set||wayland|TERM"
+    "Wayland alone, ended by SIGKILL|wayland|set||wayland|KILL"
+    "both sockets, the user chose wayland|x wayland|set|wayland|wayland|TERM"
+    "X alone, no runtime folder|x|unset||x|TERM"
 )
 # A desktop session has a message bus of its own; this one has none, and
 # says so: with no address at all, libdbus would start a bus through
 # dbus-launch, which writes to ~/.dbus and outlives the test.
 for row in "${cases[@]}"; do
-    IFS='|' read -r case sockets user expected signal <<<"$row"
-    settings=(-u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" TMPDIR="$work/tmp"
-        XDG_RUNTIME_DIR="$work/runtime" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/bus"
+    IFS='|' read -r case sockets runtime user expected signal <<<"$row"
+    settings=(-u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR HOME="$work/home"
+        TMPDIR="$work/tmp" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/bus"
         PATH="$work/bin:$PATH" WAYLAND_DEBUG=1)
     [[ $sockets == *x* ]] && settings+=(DISPLAY="$DISPLAY")
     [[ $sockets == *wayland* ]] && settings+=(WAYLAND_DISPLAY="$WESTON_SOCKET")
+    [ "$runtime" = set ] && settings+=(XDG_RUNTIME_DIR="$work/runtime")
     [ -n "$user" ] && settings+=(QT_QPA_PLATFORM="$user")
     launch_program env "${settings[@]}" "$app"
 
@@ -108,6 +112,13 @@ for row in "${cases[@]}"; do
     wait_for_end "it did not end on SIG$signal" 2>/dev/null
     [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || fail "it $(ending "$status"), not by the SIG$signal sent"
     left=$(cd "$work" && find home tmp -mindepth 1)
+    if [ "$runtime" = unset ]; then
+        ! grep 'XDG_RUNTIME_DIR' "$work/app.log" || fail "it passed on a warning about the runtime folder"
+        # Qt makes the runtime folder that the XDG rules ask for, in the
+        # temporary folder; the program keeps nothing in it.
+        left=$(grep -vxF "tmp/runtime-$(id -un)" <<<"$left" || true)
+        rm -rf "$work/tmp/runtime-$(id -un)"
+    fi
     [ -z "$left" ] || fail "left behind: $left"
     echo "ok: $case"
 done
