@@ -9,7 +9,9 @@
 # Usage: redirections.sh QUORVANE_LIST
 set -euo pipefail
 
-list=$1
+list=$(realpath "$1")
+# shellcheck source=tests/support/ending.sh
+source "$(dirname "$0")/../support/ending.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -18,6 +20,23 @@ failures=0
 fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
+}
+# The test's own output, where run says what went wrong whatever the
+# streams of the run it speaks of.
+exec 9>&1
+# run STATUS ARGUMENTS...: runs quorvane-list with ARGUMENTS, its streams as
+# the caller redirects them, for at most 120 s. Unless it exits with STATUS,
+# it fails the test, saying how the run ended and after how long, and
+# returns 1 (a run that must succeed then ends the test, under set -e).
+run() {
+    local want=$1 start=$EPOCHREALTIME status=0 how
+    shift
+    timeout 120 "$list" "$@" 9>&- || status=$?
+    [ "$status" -ne "$want" ] || return 0
+    how=$(ending "$status")
+    [ "$status" -ne 124 ] || how="was stopped by timeout"
+    fail "quorvane-list $*: $how after $(seconds_since "$start"), not with status $want" >&9
+    return 1
 }
 # same FILE EXPECTED WHAT: FILE holds exactly what EXPECTED holds.
 same() {
@@ -34,14 +53,14 @@ only() {
     [ "$have" = "$want" ] || fail "the folder holds: $(echo "$have" | tr '\n' ' ')"
 }
 
-"$list" --last 2 --lf >two.txt
+run 0 --last 2 --lf >two.txt
 {
     printf 'earlier\n'
     cat two.txt
 } >appended.txt
 
 echo "== -o - is standard output"
-"$list" --last 2 --lf -o - >out.txt
+run 0 --last 2 --lf -o - >out.txt
 same out.txt two.txt "-o - did not write to standard output"
 [ ! -e ./- ] || fail "-o - made a file named '-'"
 rm -f ./- out.txt
@@ -49,17 +68,17 @@ rm -f ./- out.txt
 echo "== appended to with >>: the earlier lines stay"
 for name in /dev/stdout /dev/fd/1 /proc/self/fd/1; do
     printf 'earlier\n' >log.txt
-    "$list" --last 2 --lf -o "$name" >>log.txt
+    run 0 --last 2 --lf -o "$name" >>log.txt
     same log.txt appended.txt "-o $name >> log.txt"
 done
 printf 'earlier\n' >log.txt
-"$list" --last 2 --lf -o /dev/fd/3 3>>log.txt
+run 0 --last 2 --lf -o /dev/fd/3 3>>log.txt
 same log.txt appended.txt "-o /dev/fd/3 3>> log.txt"
 
 echo "== after what the shell wrote before, and before what it writes after"
 {
     printf 'first\n'
-    "$list" --last 2 --lf -o /dev/stdout
+    run 0 --last 2 --lf -o /dev/stdout
     printf 'last\n'
 } >log.txt
 {
@@ -71,27 +90,23 @@ same log.txt expected.txt "-o /dev/stdout inside { ...; } > log.txt"
 
 echo "== cut by > and piped"
 for _ in $(seq 50); do printf 'an older and longer list\n'; done >log.txt
-"$list" --last 2 --lf -o /dev/stdout >log.txt
+run 0 --last 2 --lf -o /dev/stdout >log.txt
 same log.txt two.txt "-o /dev/stdout > log.txt"
-"$list" --last 2 --lf -o /dev/stdout | cat >piped.txt
+run 0 --last 2 --lf -o /dev/stdout | cat >piped.txt
 same piped.txt two.txt "-o /dev/stdout | cat"
 only appended.txt expected.txt log.txt piped.txt two.txt
 rm -f expected.txt log.txt piped.txt
 
 echo "== a descriptor open for reading only: refused before anything is written"
 cp two.txt input.txt
-if "$list" --last 2 -o /dev/stdin <input.txt 2>err.txt; then
-    fail "-o /dev/stdin < input.txt succeeded"
-fi
+run 1 --last 2 -o /dev/stdin <input.txt 2>err.txt || true # what it said is checked all the same
 grep -qxF "quorvane-list: cannot create /dev/stdin: Bad file descriptor" err.txt ||
     fail "-o /dev/stdin said: $(cat err.txt)"
 same input.txt two.txt "-o /dev/stdin changed the file it reads"
 rm -f input.txt err.txt
 
 echo "== a closed descriptor: refused, and nothing made in its place"
-if "$list" --last 2 -o /dev/stdout >&- 2>err.txt; then
-    fail "-o /dev/stdout >&- succeeded"
-fi
+run 1 --last 2 -o /dev/stdout >&- 2>err.txt || true
 grep -qxF "quorvane-list: cannot create /dev/stdout: Bad file descriptor" err.txt ||
     fail "-o /dev/stdout >&- said: $(cat err.txt)"
 rm -f err.txt
@@ -100,7 +115,7 @@ echo "== a removed file behind the descriptor, through a link to it"
 ln -s /proc/self/fd/1 out
 exec 7>removed.txt
 rm removed.txt
-"$list" --last 2 --lf -o out >&7
+run 0 --last 2 --lf -o out >&7
 [ -L out ] || fail "the link 'out' to the descriptor was replaced"
 same /dev/fd/7 two.txt "the removed file did not get the list"
 exec 7>&-
@@ -111,16 +126,14 @@ echo "== a pipe (FIFO) that a program reads"
 mkfifo fifo
 cat fifo >got.txt &
 reader=$!
-"$list" --last 2 --lf -o fifo
+run 0 --last 2 --lf -o fifo
 wait "$reader"
 same got.txt two.txt "the FIFO's reader did not get the list"
 [ -p fifo ] || fail "the FIFO was replaced"
 
 echo "== a pipe (FIFO) that nothing reads: an error at once"
-# timeout only ends a program that waits for a reader for good.
-status=0
-timeout 120 "$list" --last 2 -o fifo 2>err.txt || status=$?
-[ "$status" -eq 1 ] || fail "-o FIFO with no reader ended with status $status"
+# run's timeout ends a program that waits for a reader for good.
+run 1 --last 2 -o fifo 2>err.txt || true
 grep -qxF "quorvane-list: cannot create fifo: No such device or address" err.txt ||
     fail "-o FIFO with no reader said: $(cat err.txt)"
 [ -p fifo ] || fail "the FIFO was replaced"
@@ -132,6 +145,7 @@ if [ "$(id -u)" -ne 0 ] || ! unshare --mount true 2>/dev/null; then
 else
     # A /dev of its own in the namespace, with its /dev/stdout, so that the
     # system's own is never at stake.
+    status=0
     # shellcheck disable=SC2016 # expanded by the inner shell
     unshare --mount --propagation private bash -c '
         set -eu
@@ -142,7 +156,8 @@ else
         "$1" --last 2 --lf -o /dev/stdout >&7
         cat /proc/self/fd/7 >"$2/through.txt"
         [ -L /dev/stdout ] && [ "$(readlink /dev/stdout)" = /proc/self/fd/1 ]
-    ' bash "$list" "$work" || fail "/dev/stdout was replaced, or the run failed"
+    ' bash "$list" "$work" || status=$?
+    [ "$status" -eq 0 ] || fail "/dev/stdout was replaced, or the run failed: the namespace's shell $(ending "$status")"
     same through.txt two.txt "the removed file behind /dev/stdout did not get the list"
     rm -f through.txt
 fi
