@@ -25,13 +25,20 @@ skip() { echo "SKIP: $*"; exit 77; }
 # need COMMAND PACKAGE: skips the test when COMMAND is missing.
 need() { command -v "$1" >/dev/null || skip "$1 missing (package $2)"; }
 
+# The X server of the tests: Xvfb with a 1024x768 screen. Left to itself it
+# resets whenever its last client leaves, and a program that connects during
+# the reset cannot: "could not connect to display" at the start of the next
+# case, after one that ended the program with no window manager running.
+# A desktop never resets while it runs; -noreset keeps Xvfb the same.
+XVFB_ARGUMENTS="-screen 0 1024x768x24 -noreset"
+
 # on_xvfb SESSION ARGUMENTS...: runs the script SESSION with bash on an X
-# server of its own (Xvfb, 1024x768), giving it first the path of this
-# file, for it to source.
+# server of its own, giving it first the path of this file, for it to
+# source.
 on_xvfb() {
     local session=$1
     shift
-    xvfb-run -a -s "-screen 0 1024x768x24" bash "$session" "$(realpath "${BASH_SOURCE[0]}")" "$@"
+    xvfb-run -a -s "$XVFB_ARGUMENTS" bash "$session" "$(realpath "${BASH_SOURCE[0]}")" "$@"
 }
 
 # await COMMAND...: waits up to 20 s for COMMAND to succeed. When the

@@ -20,7 +20,7 @@ source "$(dirname "$0")/driving.sh"
 if [ -z "${QUORVANE_XVFB:-}" ]; then
     need xvfb-run xvfb
     need xdotool xdotool
-    exec xvfb-run -a -s "-screen 0 1024x768x24" env QUORVANE_XVFB=1 bash "$0" "$@"
+    exec xvfb-run -a -s "$XVFB_ARGUMENTS" env QUORVANE_XVFB=1 bash "$0" "$@"
 fi
 # shellcheck source=tests/e2e/weston.sh
 source "$(dirname "$0")/weston.sh"
