@@ -11,14 +11,15 @@ QUORVANE_BUILD_PACKAGES=(
     fonts-wqy-microhei xdg-utils
 )
 # Packages the tests, the benchmarks, the checks of the sources and the
-# screenshot need as well (python3 and openssl for the web server of the
-# tests of quorvane-list --check, wget and curl for its benchmark).
+# screenshot need as well (clang and mold build the sanitizer build, python3
+# and openssl for the web server of the tests of quorvane-list --check, wget
+# and curl for its benchmark).
 # shellcheck disable=SC2034 # read by the scripts that source this file
 QUORVANE_TEST_PACKAGES=(
     libgtest-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils openbox libx11-dev imagemagick
     weston
-    clang libclang-rt-14-dev clang-tidy-22 clang-format shellcheck
+    clang libclang-rt-14-dev mold clang-tidy-22 clang-format shellcheck
     dpkg-dev file lintian desktop-file-utils appstream bash-completion zsh
     curl wget aria2 python3 openssl time
 )

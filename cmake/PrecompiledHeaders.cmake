@@ -1,0 +1,22 @@
+# Precompiled headers, for the sanitizer build. There, built with clang, the
+# Qt and GoogleTest headers take about half the time a window source or a
+# test file takes to compile (4.5 s of a window test's 7.7 s); compiled once
+# per target, or once for all the window tests, they take it once. The
+# normal build goes without: clang-tidy reads its compile commands while it
+# builds, and must not meet a header that gcc precompiled.
+option(QUORVANE_PRECOMPILE "Precompile the Qt and GoogleTest headers the sources share" OFF)
+
+# quorvane_precompile(TARGET HEADER...): TARGET's sources are compiled as if
+#   each began by including HEADERs (<QWidget>), which are compiled once.
+# quorvane_precompile(TARGET REUSE_FROM OTHER): TARGET takes OTHER's, which
+#   needs the same compile options.
+function(quorvane_precompile target)
+    if(NOT QUORVANE_PRECOMPILE)
+        return()
+    endif()
+    if(ARGV1 STREQUAL "REUSE_FROM")
+        target_precompile_headers(${target} REUSE_FROM ${ARGV2})
+    else()
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+    endif()
+endfunction()
