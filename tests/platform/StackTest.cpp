@@ -7,31 +7,12 @@
 #include <sys/resource.h>
 
 #include "platform/Stack.h"
+#include "tests/support/SoftLimit.h"
 
 namespace {
 
 constexpr std::size_t KiB = 1024;
 constexpr std::size_t MiB = 1024 * KiB;
-
-// Sets the soft stack limit while it lives, then puts the old one back.
-class StackLimit {
-public:
-    explicit StackLimit(rlim_t soft)
-    {
-        ::getrlimit(RLIMIT_STACK, &old_);
-        rlimit changed = old_;
-        changed.rlim_cur = soft;
-        set_ = ::setrlimit(RLIMIT_STACK, &changed) == 0;
-    }
-    ~StackLimit() { ::setrlimit(RLIMIT_STACK, &old_); }
-    StackLimit(const StackLimit&) = delete;
-    StackLimit& operator=(const StackLimit&) = delete;
-    bool set() const { return set_; }
-
-private:
-    rlimit old_{};
-    bool set_ = false;
-};
 
 struct Case {
     std::size_t stack;
@@ -65,7 +46,7 @@ TEST(StackSize, TheLimitUpToTheCeiling)
         {RLIM_INFINITY, 8 * MiB},
     };
     for (const auto& c : cases) {
-        const StackLimit limit(c.limit);
+        const testing_support::SoftLimit limit(RLIMIT_STACK, c.limit);
         if (!limit.set()) GTEST_SKIP() << "the stack limit cannot be set to " << c.limit;
         EXPECT_EQ(platform::StackSize(8 * MiB), c.size) << c.limit;
     }

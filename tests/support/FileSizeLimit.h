@@ -5,25 +5,13 @@
 // sees what the program does with it.
 #pragma once
 
-#include <sys/resource.h>
+#include "tests/support/SoftLimit.h"
 
 namespace testing_support {
 
-class FileSizeLimit {
+class FileSizeLimit : public SoftLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &previous_); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous_{};
+    explicit FileSizeLimit(rlim_t bytes) : SoftLimit(RLIMIT_FSIZE, bytes) {}
 };
 
 } // namespace testing_support
