@@ -73,20 +73,60 @@ void TopPanelLayout::setGeometry(const QRect& area)
 
 namespace {
 
-// Cuts an edit that leaves more than `limit` characters back to the limit, by
-// dropping the characters just before the cursor: those typed or pasted last.
-class CharacterLimit final : public QValidator {
+// Where the first line break of `text` stands, or -1.
+qsizetype FirstLineBreak(const QString& text)
+{
+    const auto isBreak = [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+               c == QChar::ParagraphSeparator;
+    };
+    const auto found = std::find_if(text.cbegin(), text.cend(), isBreak);
+    return found == text.cend() ? -1 : found - text.cbegin();
+}
+
+// The input rules of a one-line field, applied to every change of its text:
+// a text that arrived with a line break is cut at its first one, and, with a
+// limit, an edit that leaves more than `limit` characters is cut back to it.
+class OneLineInput final : public QValidator {
 public:
-    CharacterLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+    OneLineInput(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
 
     State validate(QString& input, int& pos) const override
+    {
+        CutAtLineBreak(input, pos);
+        if (limit_ > 0) KeepToLimit(input, pos);
+        return Acceptable;
+    }
+
+private:
+    // The field held no line break before this change, so a break stands in
+    // what has just arrived, which ends at the cursor: from the break to the
+    // cursor goes, and the field keeps what it held on either side. A text
+    // set by the program leaves the cursor at its end, so it is cut at its
+    // first break as well.
+    static void CutAtLineBreak(QString& input, int& pos)
+    {
+        for (qsizetype from = FirstLineBreak(input); from >= 0; from = FirstLineBreak(input)) {
+            if (from < pos) {
+                input.remove(from, pos - from);
+                pos = static_cast<int>(from);
+            } else {
+                input.truncate(from);
+            }
+        }
+    }
+
+    // Cuts an edit that leaves more than `limit_` characters back to the
+    // limit, by dropping the characters just before the cursor: those typed
+    // or pasted last.
+    void KeepToLimit(QString& input, int& pos) const
     {
         // Where each character begins, and where the last one ends.
         QList<qsizetype> bounds{0};
         QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, input);
         for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) bounds << at;
         const qsizetype excess = (bounds.size() - 1) - limit_;
-        if (excess <= 0) return Acceptable;
+        if (excess <= 0) return;
 
         qsizetype cursor = 0; // the last character boundary at or before pos
         while (cursor + 1 < bounds.size() && bounds[cursor + 1] <= pos) ++cursor;
@@ -94,20 +134,20 @@ public:
         const qsizetype from = bounds[first];
         input.remove(from, bounds[first + excess] - from);
         pos = static_cast<int>(from);
-        return Acceptable;
     }
 
-private:
-    int limit_;
+    int limit_; // 0: none
 };
 
 } // namespace
 
 void LiftLengthLimit(QLineEdit* edit) { edit->setMaxLength(std::numeric_limits<int>::max()); }
 
+void KeepOnOneLine(QLineEdit* edit) { edit->setValidator(new OneLineInput(0, edit)); }
+
 void LimitCharacters(QLineEdit* edit, int characters)
 {
-    edit->setValidator(new CharacterLimit(characters, edit));
+    edit->setValidator(new OneLineInput(characters, edit));
 }
 
 QFont WindowFont(const QString& family, int pixelSize)

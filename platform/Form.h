@@ -46,10 +46,19 @@ private:
 /// characters of a longer paste unless told otherwise.
 void LiftLengthLimit(QLineEdit* edit);
 
-/// Lets the user type at most `characters` characters into `edit`, counted
-/// as a reader counts them: an emoji, or a letter with its accents, is one.
-/// What goes beyond is refused, and nothing keeps half of a character
-/// (QLineEdit's own limit counts UTF-16 units and cuts an emoji in two).
+/// Keeps `edit` to one line, as a one-line edit control takes a paste: a
+/// text that arrives with a line break (CR, LF, or a Unicode line or
+/// paragraph separator), however it arrives (pasted, dropped, committed by
+/// an input method, set by the program), is cut at its first line break;
+/// what the field held around it stays. Qt's line edit would keep the break,
+/// unseen, in the text the field hands on.
+void KeepOnOneLine(QLineEdit* edit);
+
+/// Keeps `edit` to one line, as KeepOnOneLine does, and lets the user type
+/// at most `characters` characters into it, counted as a reader counts
+/// them: an emoji, or a letter with its accents, is one. What goes beyond
+/// is refused, and nothing keeps half of a character (QLineEdit's own limit
+/// counts UTF-16 units and cuts an emoji in two).
 void LimitCharacters(QLineEdit* edit, int characters);
 
 /// The window font: `family` at `pixelSize`, with a Chinese face standing in

@@ -43,7 +43,10 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const QRect& geometry, co
     auto* edit = Named(new QLineEdit(text, parent), name);
     edit->setGeometry(geometry);
     platform::LiftLengthLimit(edit);
-    if (maxLength > 0) platform::LimitCharacters(edit, maxLength);
+    if (maxLength > 0)
+        platform::LimitCharacters(edit, maxLength);
+    else
+        platform::KeepOnOneLine(edit);
     return edit;
 }
 

@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFrame>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -332,6 +335,104 @@ private slots:
         QCOMPARE(edit->text(), after);
         QVERIFY(!edit->text().contains(QChar::ReplacementCharacter));
         QCOMPARE(QString::fromUtf8(edit->text().toUtf8()), edit->text()); // no lone half of a pair
+    }
+
+    // A one-line field holds no line break: a text that arrives with one,
+    // however it arrives, is cut at its first break, as a one-line edit
+    // control takes a paste. What the field held around it stays.
+    void aLineBreakNeverReachesAField_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("how");  // "Ctrl+V", "Shift+Insert", "drop", "input method"
+        QTest::addColumn<QString>("keys"); // after the click into the field: "Ctrl+A", "Home" or "End"
+        QTest::addColumn<QString>("arriving");
+        QTest::addColumn<QString>("after"); // the field's text, "|" where its cursor stands
+
+        const QString lineSeparator(QChar::LineSeparator);
+        const QString paragraphSeparator(QChar::ParagraphSeparator);
+        // clang-format off
+        QTest::newRow("an address copied with its CR LF")
+            << "txtURL" << "Ctrl+V" << "Ctrl+A" << "http://www.example.com/pic/gallery2/\r\n"
+            << "http://www.example.com/pic/gallery2/|";
+        QTest::newRow("LF, Shift+Insert") << "txtFPart1" << "Shift+Insert" << "Ctrl+A" << "pic\nlost" << "pic|";
+        QTest::newRow("CR, before the suffix") << "txtFPart3" << "Ctrl+V" << "Home" << "x\ry" << "x|_qtr.jpg";
+        QTest::newRow("dropped") << "txtFPart2_Begining" << "drop" << "End" << "2\r\n3" << "12|";
+        QTest::newRow("committed by an input method")
+            << "txtFPart2_Ending" << "input method" << "Ctrl+A" << "34" + paragraphSeparator + "5" << "34|";
+        QTest::newRow("line separator") << "txtURL" << "Ctrl+V" << "End" << "a" + lineSeparator + "b"
+                                        << "http://www.example.com/pic/gallery1/a|";
+        QTest::newRow("a break first: nothing arrives") << "txtFPart1" << "Ctrl+V" << "End" << "\r\nx" << "img|";
+        QTest::newRow("pad text") << "txtLeadingChar" << "Ctrl+V" << "Ctrl+A" << "7\r\n" << "7|";
+        QTest::newRow("pad width") << "txtLeadingCharCount" << "Ctrl+V" << "Ctrl+A" << "1\n23" << "1|";
+        // clang-format on
+    }
+
+    void aLineBreakNeverReachesAField()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, how);
+        QFETCH(QString, keys);
+        QFETCH(QString, arriving);
+        QFETCH(QString, after);
+
+        QTest::mouseClick(form()->CheckBox1, Qt::LeftButton, {}, QPoint(6, 8)); // enables the pad fields
+        auto* edit = fixture_->named<QLineEdit>(name);
+        QVERIFY(edit != nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        if (keys == "Ctrl+A")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        else
+            QTest::keyClick(QApplication::focusWidget(), keys == "Home" ? Qt::Key_Home : Qt::Key_End);
+
+        if (how == "Ctrl+V" || how == "Shift+Insert") {
+            QApplication::clipboard()->setText(arriving);
+            if (how == "Ctrl+V")
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+            else
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (how == "drop") {
+            // Dropped behind the field's text.
+            QMimeData data;
+            data.setText(arriving);
+            const QPointF at(edit->width() - 4, edit->height() / 2);
+            QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(edit, &enter);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(edit, &drop);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(arriving);
+            QApplication::sendEvent(QApplication::focusWidget(), &commit);
+        }
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->text(), QString(after).remove(QLatin1Char('|')));
+        QCOMPARE(edit->cursorPosition(), after.indexOf(QLatin1Char('|')));
+    }
+
+    // The address of the next gallery, copied with its line end from a
+    // terminal and pasted over the base address: every line of the run
+    // begins with it, unbroken.
+    void aPastedAddressGivesWholeLines()
+    {
+        QApplication::clipboard()->setText(QStringLiteral("http://www.example.com/pic/gallery2/\r\n"));
+        QTest::mouseClick(form()->txtURL, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), form()->txtURL);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), form()->txtURL);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // the prefix
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // the first number
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // the suffix
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // the last number, its text selected
+        QCOMPARE(QApplication::focusWidget(), form()->txtFPart2_Ending);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+
+        QTest::mouseClick(form()->btnStart, Qt::LeftButton);
+        QCOMPARE(form()->RichEdit1->Text(),
+                 std::string("http://www.example.com/pic/gallery2/img1_qtr.jpg\r\n"
+                             "http://www.example.com/pic/gallery2/img2_qtr.jpg\r\n"
+                             "http://www.example.com/pic/gallery2/img3_qtr.jpg\r\n"));
     }
 
     void stackingOrderOnThePanel()
