@@ -254,7 +254,10 @@ void ResultsPane::keyPressEvent(QKeyEvent* event)
     const Qt::KeyboardModifiers held =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
 
-    if (event->key() == Qt::Key_Menu && held == Qt::NoModifier) {
+    // The menu key, or Shift+F10, the other key desktops give the context menu.
+    const bool menuKey = (event->key() == Qt::Key_Menu && held == Qt::NoModifier) ||
+                         (event->key() == Qt::Key_F10 && held == Qt::ShiftModifier);
+    if (menuKey) {
         event->accept();
         ShowPopupMenu(mapToGlobal(QPoint(0, 0)));
         return;

@@ -17,7 +17,7 @@
 // The pane keeps Enter (a line break) and Esc (nothing) for itself. Its
 // pop-up menu is made of the actions added to it and opens at the pointer
 // when the right button is released over the pane, and at the pane's
-// top-left corner on the context-menu key. Shortcuts of those actions (copy,
+// top-left corner on the context-menu key or Shift+F10. Shortcuts of those actions (copy,
 // select all) reach the actions before the text edit's own key handling, and
 // only while the pane has the focus (the actions' shortcut context). The
 // selection is drawn only while the pane has the focus (or while its pop-up

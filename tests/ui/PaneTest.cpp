@@ -362,6 +362,9 @@ private slots:
         QTest::newRow("right button, with a list") << "right button" << true << true << false;
         QTest::newRow("menu key") << "menu key" << true << true << false;
         QTest::newRow("menu key with Shift") << "shift menu key" << true << false << false;
+        QTest::newRow("Shift+F10") << "Shift+F10" << true << true << false;
+        QTest::newRow("F10 alone") << "F10" << true << false << false;
+        QTest::newRow("Ctrl+Shift+F10") << "Ctrl+Shift+F10" << true << false << false;
         QTest::newRow("right button, PopupMenu1 itself") << "right button" << true << true << true;
         QTest::newRow("menu key, PopupMenu1 itself") << "menu key" << true << true << true;
     }
@@ -384,9 +387,12 @@ private slots:
             seen = OpenMenu([&] { QTest::mouseClick(pane()->viewport(), Qt::RightButton, {}, click); });
         } else {
             expected = pane()->mapToGlobal(QPoint(0, 0));
-            const Qt::KeyboardModifiers held =
-                how == QLatin1String("menu key") ? Qt::NoModifier : Qt::ShiftModifier;
-            seen = OpenMenu([&] { QTest::keyClick(pane(), Qt::Key_Menu, held); });
+            const Qt::Key key = how.endsWith(QLatin1String("F10")) ? Qt::Key_F10 : Qt::Key_Menu;
+            Qt::KeyboardModifiers held;
+            if (how.contains(QLatin1String("Ctrl"))) held |= Qt::ControlModifier;
+            if (how.contains(QLatin1String("Shift"), Qt::CaseInsensitive)) held |= Qt::ShiftModifier;
+            QCOMPARE(QApplication::focusWidget(), pane());
+            seen = OpenMenu([&] { QTest::keyClick(QApplication::focusWidget(), key, held); });
         }
 
         QCOMPARE(seen.opened, opens);
