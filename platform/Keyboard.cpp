@@ -4,10 +4,48 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOptionMenuItem>
 #include <QToolTip>
 
 namespace platform {
+
+namespace {
+
+// The application's style, but for a menu bar entry that is current while
+// the menu bar has the focus and its menu is closed: that one is drawn as
+// the entry of an open menu ("sunken").
+class EntryUnderTheKeysStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* entry = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuBarItem && entry != nullptr && widget != nullptr && widget->hasFocus() &&
+            (entry->state & State_Selected) && !(entry->state & State_Sunken)) {
+            QStyleOptionMenuItem current = *entry;
+            current.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &current, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+} // namespace
+
+void ShowEntryUnderTheKeys(QMenuBar* bar)
+{
+    // A style of the menu bar's own, over a fresh instance of the
+    // application's style (a proxy owns the style it stands over).
+    auto* style = new EntryUnderTheKeysStyle(QStyleFactory::create(QApplication::style()->name()));
+    style->setParent(bar);
+    bar->setStyle(style);
+}
 
 WindowKeyboard::WindowKeyboard(QWidget* window, std::initializer_list<QPushButton*> buttons,
                                QPushButton* defaultButton, QPushButton* cancelButton)

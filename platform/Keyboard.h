@@ -27,10 +27,18 @@
 
 class QAbstractButton;
 class QKeyEvent;
+class QMenuBar;
 class QPushButton;
 class QWidget;
 
 namespace platform {
+
+/// While `bar` holds the keyboard with no menu open (after Alt alone, or a
+/// menu closed with Esc), draws its current entry as the entry of an open
+/// menu is drawn, so the menu that Enter opens (and that Left and Right
+/// change) is in sight. Qt's styles mark the entry only once its menu is
+/// open. The pointer resting on an entry is drawn as the style has it.
+void ShowEntryUnderTheKeys(QMenuBar* bar);
 
 class WindowKeyboard : public QObject {
 public:

@@ -187,6 +187,7 @@ void TForm1::CreateMenus()
     RichEdit1->SetPopupMenu(PopupMenu1);
 
     MainMenu1 = Named(menuBar(), "MainMenu1");
+    platform::ShowEntryUnderTheKeys(MainMenu1);
     File1 = Named(MainMenu1->addMenu(QStringLiteral("文件(&F)")), "File1");
     Start1 = Named(File1->addAction(QStringLiteral("开始(&S)")), "Start1");
     Save1 = Named(File1->addAction(QStringLiteral("保存(&S)")), "Save1");

@@ -622,6 +622,55 @@ private slots:
         if (form()->File1->isVisible()) Key(Qt::Key_Escape);
     }
 
+    // While the menu bar holds the keyboard with no menu open, the entry
+    // that Enter would open is drawn highlighted; Left and Right move the
+    // highlight, and Enter opens the menu that has it. The pointer resting
+    // on an entry, with the keys elsewhere, highlights nothing.
+    void theMenuBarShowsWhichMenuEnterOpens()
+    {
+        QMenuBar* bar = form()->MainMenu1;
+        const QRect file = bar->actionGeometry(form()->File1->menuAction());
+        const QRect help = bar->actionGeometry(form()->Help1->menuAction());
+        // Whether most of the entry's place is in the highlight colour.
+        const auto highlighted = [bar](const QRect& entry) {
+            const QImage picture = bar->grab(entry).toImage();
+            const QRgb colour = bar->palette().color(QPalette::Highlight).rgb();
+            int count = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) count += picture.pixel(x, y) == colour ? 1 : 0;
+            }
+            return count * 2 > picture.width() * picture.height();
+        };
+
+        QTest::mouseClick(form()->txtFPart1, Qt::LeftButton);
+        QCOMPARE(focusName(), QStringLiteral("txtFPart1"));
+        QTest::mouseMove(bar, help.center());
+        QVERIFY(!highlighted(file));
+        QVERIFY(!highlighted(help));
+
+        Key(Qt::Key_Alt, Qt::AltModifier);
+        QCOMPARE(focusName(), QStringLiteral("MainMenu1"));
+        QVERIFY(highlighted(file));
+        QVERIFY(!highlighted(help));
+
+        Key(Qt::Key_Right);
+        QCOMPARE(focusName(), QStringLiteral("MainMenu1"));
+        QVERIFY(!highlighted(file));
+        QVERIFY(highlighted(help));
+
+        Key(Qt::Key_Return);
+        QTRY_VERIFY(form()->Help1->isVisible());
+        QVERIFY(!form()->File1->isVisible());
+        Key(Qt::Key_Escape); // closes the menu; the menu bar keeps the keys
+        QTRY_VERIFY(!form()->Help1->isVisible());
+        QCOMPARE(focusName(), QStringLiteral("MainMenu1"));
+        QVERIFY(highlighted(help));
+        Key(Qt::Key_Escape); // leaves the menu bar
+        QCOMPARE(focusName(), QStringLiteral("txtFPart1"));
+        QVERIFY(!highlighted(file));
+        QVERIFY(!highlighted(help));
+    }
+
     // An entry chosen from a menu with the keys (Alt+F or Alt+H, then Enter)
     // gives the keys back where they were before Alt once its work is done:
     // File > Start after its run, Help > 关于 after its box is closed with
