@@ -4,6 +4,7 @@
 #include <QMargins>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
@@ -12,6 +13,8 @@
 #include "platform/Form.h"
 #include "platform/Modal.h"
 #include "platform/WindowSystem.h"
+
+#include <algorithm>
 
 namespace platform {
 
@@ -22,6 +25,38 @@ QString WithLineBreaks(const std::string& text)
     QString result = QString::fromLocal8Bit(text);
     result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return result;
+}
+
+// How wide a value may stand in a box: Qt makes a box no wider than half
+// the screen (500 pixels at most) while its words fit, less the icon and
+// the margins beside the text.
+int WidestValue()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int half = screen != nullptr ? screen->availableGeometry().width() / 2 : 500;
+    return std::max(std::min(half, 500) - 100, 100);
+}
+
+// A value too wide for a line of the box (a number of 4,000 digits, a long
+// path) keeps its beginning and its end, with "…" in place of its middle;
+// the rest of the text stays as it is, and the box wraps its lines as it
+// would. Every run of characters without a blank counts as a value. Qt
+// would instead widen the box to the screen and cut the line at its edge.
+QString ElideLongValues(const QString& text, const QFontMetrics& metrics)
+{
+    const int widest = WidestValue();
+    static const QRegularExpression value(QStringLiteral("\\S+"));
+    QString result;
+    qsizetype done = 0;
+    for (QRegularExpressionMatchIterator it = value.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (metrics.horizontalAdvance(match.captured()) <= widest) continue;
+        result += QStringView(text).mid(done, match.capturedStart() - done);
+        result += metrics.elidedText(match.captured(), Qt::ElideMiddle, widest);
+        done = match.capturedEnd();
+    }
+    result += QStringView(text).mid(done);
     return result;
 }
 
@@ -82,8 +117,9 @@ protected:
 // one "OK" button that Enter, Esc and a click all close.
 void ShowBox(QMessageBox::Icon icon, const QString& caption, const std::string& text)
 {
-    CentredBox box(icon, caption, WithLineBreaks(text), QMessageBox::NoButton);
+    CentredBox box(icon, caption, QString(), QMessageBox::NoButton);
     box.setTextFormat(Qt::PlainText);
+    box.setText(ElideLongValues(WithLineBreaks(text), box.fontMetrics()));
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);

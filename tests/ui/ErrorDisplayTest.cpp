@@ -3,14 +3,17 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -263,6 +266,79 @@ private slots:
         QTest::keyClick(form()->txtFPart1, Qt::Key_End);
         QTest::keyClick(form()->txtFPart1, Qt::Key_X);
         QCOMPARE(form()->txtFPart1->text(), QStringLiteral("imgx"));
+    }
+
+    // A value too wide for a line of the box keeps its beginning and its end
+    // with "…" in place of its middle; the rest of the message stays as it
+    // is, and the box stays as narrow as for any long text, well inside the
+    // screen, instead of standing across it with the line cut at its edge.
+    void aLongValueIsElidedInTheMiddle_data()
+    {
+        QTest::addColumn<QString>("how"); // "Start": pasted into the first number, then Start
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("after"); // with the full stop
+        QTest::addColumn<bool>("elided");
+
+        const QString digits(4000, QLatin1Char('1'));
+        const QString path = "/tmp/" + QString(300, QLatin1Char('d')) + "/list.txt";
+        // clang-format off
+        QTest::newRow("a number of 4,000 digits") << "Start" << "'" << digits << "' is not a valid integer value."
+                                                  << true;
+        QTest::newRow("a long path") << "message" << "Cannot create file " << path << "." << true;
+        QTest::newRow("a short path") << "message" << "Cannot create file " << "/tmp/x/list.txt" << "." << false;
+        // clang-format on
+    }
+
+    void aLongValueIsElidedInTheMiddle()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, before);
+        QFETCH(QString, value);
+        QFETCH(QString, after);
+        QFETCH(bool, elided);
+
+        fixture_->useRealErrorBox();
+        QString shown;
+        QRect box;
+        testing_support::WhenModalOpens(
+            [&](QWidget* modal) {
+                shown = qobject_cast<QMessageBox*>(modal)->text();
+                box = modal->frameGeometry();
+            },
+            [](QWidget* modal) {
+                (void)QTest::qWaitFor([modal] { return QApplication::activeWindow() == modal; });
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                if (modal->isVisible()) modal->close();
+            });
+
+        if (how == "Start") {
+            QApplication::clipboard()->setText(value);
+            QTest::mouseClick(form()->txtFPart2_Begining, Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), form()->txtFPart2_Begining);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(form()->txtFPart2_Begining->text(), value);
+            QTest::mouseClick(form()->btnStart, Qt::LeftButton);
+        } else {
+            FailWith((before + value + after.chopped(1)).toStdString());
+        }
+        QTRY_VERIFY(!shown.isEmpty());
+        QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+
+        const QString ellipsis(QChar(0x2026));
+        if (!elided) {
+            QCOMPARE(shown, before + value + after);
+        } else {
+            QVERIFY2(shown.startsWith(before + value.left(10)), qPrintable(shown));
+            QVERIFY2(shown.endsWith(value.right(10) + after), qPrintable(shown));
+            QCOMPARE(shown.count(ellipsis), 1);
+            QVERIFY(shown.size() < before.size() + value.size());
+        }
+        const QRect screen = form()->screen()->availableGeometry();
+        // Qt's width for a long text is half the screen, at most 500 pixels; the frame adds a few.
+        QVERIFY2(box.width() <= std::min(screen.width() / 2, 500) + 20,
+                 qPrintable(QStringLiteral("box %1 wide").arg(box.width())));
     }
 
     // After the box the window is active again with the focus where it was:
