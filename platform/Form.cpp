@@ -6,10 +6,13 @@
 #include <QTextBoundaryFinder>
 #include <QValidator>
 #include <QWidget>
+#include <QWindow>
 #include <QtAlgorithms>
 
 #include <algorithm>
 #include <limits>
+
+#include "platform/WindowSystem.h"
 
 namespace platform {
 
@@ -20,12 +23,55 @@ QPoint CentredPosition(QSize screen, QSize window)
     return {x < 0 ? 0 : x, y < 0 ? 0 : y};
 }
 
-void CentreOnScreen(QWidget* window, QSize outerSize)
+namespace {
+
+// Centres a window again by its real frame once it is first shown: the
+// frame is known only then (a window manager draws it when it maps the
+// window, and says how wide it is before the window is first exposed).
+class CentreByRealFrame final : public QObject {
+public:
+    explicit CentreByRealFrame(QWidget* window) : QObject(window), window_(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::Show && window_->windowHandle() != nullptr) {
+            window_->removeEventFilter(this);
+            shown_ = window_->windowHandle();
+            shown_->installEventFilter(this);
+        } else if (watched == shown_ && event->type() == QEvent::Expose && shown_->isExposed()) {
+            shown_->removeEventFilter(this);
+            Centre();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    void Centre() const
+    {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen == nullptr || CompositorPlacesWindows()) return;
+        const QSize outer = window_->size().grownBy(shown_->frameMargins());
+        const QPoint at = CentredPosition(screen->size(), outer);
+        if (window_->frameGeometry().topLeft() != at) window_->move(at);
+    }
+
+    QWidget* window_;
+    QWindow* shown_ = nullptr;
+};
+
+} // namespace
+
+void CentreOnScreen(QWidget* window, QSize designOuterSize)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
-    const QPoint at = CentredPosition(screen->size(), outerSize);
-    window->move(at);
+    window->move(CentredPosition(screen->size(), designOuterSize));
+    new CentreByRealFrame(window);
 }
 
 TopPanelLayout::TopPanelLayout(QWidget* parent, QWidget* panel, int panelHeight, QWidget* pane)

@@ -15,9 +15,14 @@ namespace platform {
 /// of the given size: each half rounded toward zero, never negative.
 QPoint CentredPosition(QSize screen, QSize window);
 
-/// Moves `window` so that a frame of `outerSize` stands centred on the
-/// primary screen.
-void CentreOnScreen(QWidget* window, QSize outerSize);
+/// Centres `window` on the primary screen, frame included, for its first
+/// showing. Until the window system has framed it, its frame is taken to be
+/// that of `designOuterSize`, the size it is designed with; as soon as it
+/// is shown, it is centred again by the frame it really has (none on a bare
+/// X display, the window manager's elsewhere), if that differs. Afterwards
+/// it stays where the user puts it. Where the compositor places windows
+/// (Wayland), the compositor places it.
+void CentreOnScreen(QWidget* window, QSize designOuterSize);
 
 /// Lays out a panel along the top at a fixed height over a pane that takes
 /// the rest of the area. The panel keeps its height whatever the area (it is

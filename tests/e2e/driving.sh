@@ -136,6 +136,25 @@ main_window_shown() {
     [ -n "$main" ]
 }
 
+# centred_on_screen WINDOW: whether the X window WINDOW stands centred on
+# the tests' 1024x768 screen, its frame included (a window manager says how
+# wide its frame is; a bare display draws none). Sets frame to where it
+# stands and how large it is, frame included ("LEFT,TOP WIDTHxHEIGHT").
+centred_on_screen() {
+    local info extents x y w h l=0 r=0 t=0 b=0
+    info=$(xwininfo -id "$1")
+    x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    w=$(sed -n 's/^ *Width: *//p' <<<"$info")
+    h=$(sed -n 's/^ *Height: *//p' <<<"$info")
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ' ')
+    [ -n "$extents" ] && IFS=, read -r l r t b <<<"$extents"
+    local left=$((x - l)) top=$((y - t)) width=$((w + l + r)) height=$((h + t + b))
+    # shellcheck disable=SC2034 # for the script's message
+    frame="$left,$top ${width}x$height"
+    [ "$left" -eq $(((1024 - width) / 2)) ] && [ "$top" -eq $(((768 - height) / 2)) ]
+}
+
 # focus_main: gives the main window the focus and lets it settle.
 focus_main() {
     xdotool windowfocus --sync "$main"

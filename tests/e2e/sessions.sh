@@ -89,8 +89,7 @@ for row in "${cases[@]}"; do
 
     if [ "$expected" = x ]; then
         await on_x || fail "no window on X"
-        eval "$(xdotool getwindowgeometry --shell "$(x_window)")"
-        [ "$X,$Y" = "186,168" ] || fail "the window stands at $X,$Y, not centred at 186,168"
+        await centred_on_screen "$(x_window)" || fail "the window stands at $frame, not centred on 1024x768"
         ! grep -q 'wl_display' "$work/app.log" || fail "it talked to the Wayland compositor"
     else
         await on_wayland || fail "no window on Wayland"

@@ -111,25 +111,17 @@ close_boxes() {
 }
 
 # Checks that the box shown (box) stands centred on the screen, its frame
-# included (a window manager says how wide its frame is; a bare display
-# draws none).
+# included.
 box_centred() {
-    local info extents x y w h l=0 r=0 t=0 b=0
-    info=$(xwininfo -id "$box")
-    x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-    y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-    w=$(sed -n 's/^ *Width: *//p' <<<"$info")
-    h=$(sed -n 's/^ *Height: *//p' <<<"$info")
-    extents=$(xprop -id "$box" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ' ')
-    [ -n "$extents" ] && IFS=, read -r l r t b <<<"$extents"
-    local left=$((x - l)) top=$((y - t)) width=$((w + l + r)) height=$((h + t + b))
-    [ "$left" -eq $(((1024 - width) / 2)) ] && [ "$top" -eq $(((768 - height) / 2)) ] ||
-        fail "$1 at $left,$top, ${width}x$height with its frame, not centred on 1024x768"
+    centred_on_screen "$box" || fail "$1 at $frame with its frame, not centred on 1024x768"
 }
 
 case=close
-# The first thing done is a click on Close, on a window nothing focused.
+# The window stands centred on the screen by the frame it has (none on a
+# bare display, openbox's). The first thing done is a click on Close, on a
+# window nothing focused.
 start
+centred_on_screen "$main" || fail "the window at $frame with its frame, not centred on 1024x768"
 click_close_button
 ends_with_zero
 

@@ -614,11 +614,14 @@ private slots:
         QCOMPARE(at.y(), y);
     }
 
+    // Once shown, the window stands centred by the frame it really has (the
+    // offscreen platform draws one of 2 pixels), not by the designed one.
     void windowIsCentredOnItsScreen()
     {
         const QSize screen = form()->screen()->size();
-        const QPoint at = platform::CentredPosition(screen, QSize(651, 432));
-        QCOMPARE(form()->pos(), at);
+        const QRect frame = form()->frameGeometry();
+        QVERIFY(frame.size() != QSize(651, 432));
+        QCOMPARE(frame.topLeft(), platform::CentredPosition(screen, frame.size()));
     }
 };
 
