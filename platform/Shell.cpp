@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "platform/Application.h"
+#include "platform/WindowSystem.h"
 
 namespace platform {
 
@@ -14,8 +15,8 @@ namespace {
 // program" (a text viewer for the manual, the web browser for an address).
 //
 // xdg-open is started detached, with the target as its one argument and no
-// shell in between: the call returns as soon as the process is started, and a
-// viewer or browser that keeps running is not our child. This is preferred to
+// shell in between, in the environment the program was given: the call returns as soon as the process is
+// started, and a viewer or browser that keeps running is not our child. This is preferred to
 // QDesktopServices::openUrl, which does nothing on platforms without desktop
 // services (offscreen), may block while it asks a desktop portal, and needs
 // the target turned into a URL first.
@@ -28,8 +29,12 @@ class XdgOpen final : public ShellRequests {
 public:
     void Open(const ShellRequest& request) override
     {
-        QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{QString::fromLocal8Bit(request.file)},
-                                QString::fromLocal8Bit(request.directory));
+        QProcess xdgOpen;
+        xdgOpen.setProgram(QStringLiteral("xdg-open"));
+        xdgOpen.setArguments(QStringList{QString::fromLocal8Bit(request.file)});
+        xdgOpen.setWorkingDirectory(QString::fromLocal8Bit(request.directory));
+        xdgOpen.setProcessEnvironment(ProgramEnvironment());
+        xdgOpen.startDetached();
     }
 };
 

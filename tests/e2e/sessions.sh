@@ -9,8 +9,11 @@
 #   - with the X display alone and no runtime folder (root at a console or
 #     over ssh) it comes up on X and passes on no warning about the folder;
 #   - a QT_QPA_PLATFORM of the user's own wins;
+#   - without a session bus it starts none (no dbus-launch, no dbus-daemon,
+#     nothing under ~/.dbus), and it joins the user's bus where there is one;
 #   - however it is ended (SIGTERM, SIGKILL), nothing is left in the home or
-#     the temporary folder.
+#     the temporary folder, and nothing it started still runs;
+#   - with no display at all it says so in one line and exits with status 1.
 # Usage: sessions.sh QUORVANE
 set -euo pipefail
 
@@ -36,16 +39,52 @@ finish() {
     rm -rf "$work"
 }
 trap 'finish $?' EXIT
+mkdir "$work/home" "$work/tmp" "$work/bin" "$work/no-wayland"
+chmod 700 "$work/no-wayland"
+
+fail() { echo "FAIL ($case): $*"; exit 1; }
+
+# What is left: files in the home or the temporary folder, and processes
+# that still run with this test's home (as a dbus-launch and a dbus-daemon
+# started for the program would), which are ended here.
+check_nothing_left() {
+    local left proc running=()
+    left=$(cd "$work" && find home tmp -mindepth 1)
+    for proc in /proc/[0-9]*; do
+        if { tr '\0' '\n' <"$proc/environ"; } 2>/dev/null | grep -qxF "HOME=$work/home"; then
+            running+=("${proc#/proc/}")
+            left+=$'\n'"still running: $({ tr '\0' ' ' <"$proc/cmdline"; } 2>/dev/null)"
+        fi
+    done
+    [ ${#running[@]} -eq 0 ] || kill "${running[@]}" 2>/dev/null || true
+    [ -z "$left" ] || fail "left behind: $left"
+}
+
+# With no display at all (over ssh without X forwarding, from cron, in a
+# container) the program says so in one line and exits with status 1: with
+# no runtime folder, and with one that holds no Wayland socket.
+for runtime in "" "$work/no-wayland"; do
+    case="no display, XDG_RUNTIME_DIR=${runtime:-(unset)}"
+    settings=(-u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u XDG_RUNTIME_DIR
+        -u DBUS_SESSION_BUS_ADDRESS HOME="$work/home" TMPDIR="$work/tmp")
+    [ -z "$runtime" ] || settings+=(XDG_RUNTIME_DIR="$runtime")
+    launch_program env "${settings[@]}" "$app"
+    wait_for_end "it did not end"
+    [ "$status" -eq 1 ] || fail "it $(ending "$status"), not with status 1"
+    if [ "$(wc -l <"$program_log")" -ne 1 ] || ! grep -q '^quorvane: no display found' "$program_log"; then
+        fail "it said: $(cat "$program_log")"
+    fi
+    check_nothing_left
+    echo "ok: $case"
+done
+
 start_weston "$work/runtime" || skip "$WESTON_UNAVAILABLE"
-mkdir "$work/home" "$work/tmp" "$work/bin"
 # Help opens the manual with xdg-open: this one records what it was given.
 cat >"$work/bin/xdg-open" <<XDG
 #!/bin/sh
 env >"$work/xdg-open.env"
 XDG
 chmod +x "$work/bin/xdg-open"
-
-fail() { echo "FAIL ($case): $*"; exit 1; }
 
 on_wayland() { grep -q 'xdg_toplevel@[0-9]*\.set_title("Quorvane")' "$work/app.log"; }
 # The window is up on Wayland and the program answers: the compositor has
@@ -64,27 +103,48 @@ shown_on_wayland() {
 x_window() { xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | head -n 1; }
 on_x() { [ -n "$(x_window)" ]; }
 
-# case | the sockets | XDG_RUNTIME_DIR | QT_QPA_PLATFORM | where it comes up | how it is ended
+# The process ids of the programs connected to the message bus at ADDRESS.
+bus_clients() {
+    local name
+    dbus-send --bus="$1" --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.ListNames | sed -n 's/.*string "\(:[^"]*\)".*/\1/p' |
+        while read -r name; do
+            dbus-send --bus="$1" --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+                org.freedesktop.DBus.GetConnectionUnixProcessID string:"$name" 2>/dev/null | sed -n 's/.*uint32 //p'
+        done
+}
+joined_the_bus() { bus_clients "unix:path=$work/runtime/bus" | grep -qx "$pid"; }
+
+# case | the sockets | XDG_RUNTIME_DIR | QT_QPA_PLATFORM | where it comes up | how it is ended | bus
+# No row gives a bus address, as a session without a bus has none: the
+# program must start no bus of its own, where libdbus would start one on
+# the X display (dbus-launch, which writes to ~/.dbus and outlives it). With
+# the user's bus in the runtime folder, where libdbus looks without an
+# address, it joins that one.
 cases=(
-    "both sockets, ended by SIGTERM|x wayland|set||x|TERM"
-    "both sockets, ended by SIGKILL|x wayland|set||x|KILL"
-    "Wayland alone, ended by SIGTERM|wayland|set||wayland|TERM"
-    "Wayland alone, ended by SIGKILL|wayland|set||wayland|KILL"
-    "both sockets, the user chose wayland|x wayland|set|wayland|wayland|TERM"
-    "X alone, no runtime folder|x|unset||x|TERM"
+    "both sockets, ended by SIGTERM|x wayland|set||x|TERM|none"
+    "both sockets, ended by SIGKILL|x wayland|set||x|KILL|none"
+    "Wayland alone, ended by SIGTERM|wayland|set||wayland|TERM|none"
+    "Wayland alone, ended by SIGKILL|wayland|set||wayland|KILL|none"
+    "both sockets, the user chose wayland|x wayland|set|wayland|wayland|TERM|none"
+    "X alone, no runtime folder|x|unset||x|TERM|none"
+    "X alone, the user's bus in the runtime folder|x|set||x|TERM|user"
 )
-# A desktop session has a message bus of its own; this one has none, and
-# says so: with no address at all, libdbus would start a bus through
-# dbus-launch, which writes to ~/.dbus and outlives the test.
 for row in "${cases[@]}"; do
-    IFS='|' read -r case sockets runtime user expected signal <<<"$row"
-    settings=(-u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR HOME="$work/home"
-        TMPDIR="$work/tmp" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/bus"
-        PATH="$work/bin:$PATH" WAYLAND_DEBUG=1)
+    IFS='|' read -r case sockets runtime user expected signal bus <<<"$row"
+    settings=(-u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u DBUS_SESSION_BUS_ADDRESS
+        HOME="$work/home" TMPDIR="$work/tmp" PATH="$work/bin:$PATH" WAYLAND_DEBUG=1)
     [[ $sockets == *x* ]] && settings+=(DISPLAY="$DISPLAY")
     [[ $sockets == *wayland* ]] && settings+=(WAYLAND_DISPLAY="$WESTON_SOCKET")
     [ "$runtime" = set ] && settings+=(XDG_RUNTIME_DIR="$work/runtime")
     [ -n "$user" ] && settings+=(QT_QPA_PLATFORM="$user")
+    bus_pid=
+    if [ "$bus" = user ]; then
+        dbus-daemon --session --address="unix:path=$work/runtime/bus" --nofork --nopidfile \
+            >"$work/bus.log" 2>&1 &
+        bus_pid=$!
+        await test -S "$work/runtime/bus" || fail "the test's bus did not start: $(cat "$work/bus.log")"
+    fi
     launch_program env "${settings[@]}" "$app"
 
     if [ "$expected" = x ]; then
@@ -103,6 +163,10 @@ for row in "${cases[@]}"; do
         await test -s "$work/xdg-open.env" || fail "Help did not start xdg-open"
         ! grep -q '^QT_QPA_PLATFORM=' "$work/xdg-open.env" || fail "xdg-open was given QT_QPA_PLATFORM"
         grep -q "^DISPLAY=$DISPLAY\$" "$work/xdg-open.env" || fail "xdg-open was not given the display"
+        ! grep '^DBUS_SESSION_BUS_ADDRESS=' "$work/xdg-open.env" || fail "xdg-open was given a bus address"
+    fi
+    if [ "$bus" = user ]; then
+        await joined_the_bus || fail "it did not join the user's bus"
     fi
 
     # The end is the signal sent: the program stayed up until then. (Bash's
@@ -110,14 +174,18 @@ for row in "${cases[@]}"; do
     kill -"$signal" "$pid"
     wait_for_end "it did not end on SIG$signal" 2>/dev/null
     [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || fail "it $(ending "$status"), not by the SIG$signal sent"
-    left=$(cd "$work" && find home tmp -mindepth 1)
+    if [ -n "$bus_pid" ]; then
+        kill "$bus_pid"
+        wait "$bus_pid" 2>/dev/null || true
+        rm -f "$work/runtime/bus"
+    fi
     if [ "$runtime" = unset ]; then
         ! grep 'XDG_RUNTIME_DIR' "$work/app.log" || fail "it passed on a warning about the runtime folder"
         # Qt makes the runtime folder that the XDG rules ask for, in the
         # temporary folder; the program keeps nothing in it.
-        left=$(grep -vxF "tmp/runtime-$(id -un)" <<<"$left" || true)
-        rm -rf "$work/tmp/runtime-$(id -un)"
+        [ ! -e "$work/tmp/runtime-$(id -un)" ] || rmdir "$work/tmp/runtime-$(id -un)" ||
+            fail "it kept something in the runtime folder: $(ls -A "$work/tmp/runtime-$(id -un)")"
     fi
-    [ -z "$left" ] || fail "left behind: $left"
+    check_nothing_left
     echo "ok: $case"
 done
