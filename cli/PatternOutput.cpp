@@ -4,6 +4,10 @@
 #include <functional>
 
 #include "cli/FdWriter.h"
+#include "core/DateLayout.h"
+#include "core/NameTemplate.h"
+#include "core/PatternReader.h"
+#include "core/PatternValues.h"
 #include "core/PatternWalker.h"
 #include "core/UrlListBuilder.h"
 
@@ -18,21 +22,16 @@ using BytePredicate = std::function<bool(char)>;
 // hold digits, letters and "-" only.
 std::optional<std::size_t> PlaceOfByte(const Pattern& pattern, const BytePredicate& bad)
 {
-    const auto holds = [&](std::string_view text) {
-        for (const char c : text)
-            if (bad(c)) return true;
-        return false;
-    };
+    const auto holds = [&](std::string_view text) { return std::any_of(text.begin(), text.end(), bad); };
     for (const PatternPiece& piece : pattern.pieces) {
-        if (piece.IsLiteral()) {
-            if (holds(piece.text)) return piece.position;
+        if (const std::string* text = piece.Text()) {
+            if (holds(*text)) return piece.position;
             continue;
         }
-        const Counter& counter = pattern.counters[piece.counter];
-        if (counter.isList) {
-            for (const std::string& item : counter.items)
-                if (holds(item)) return counter.position;
-        } else if (counter.IsDate() && holds(piece.layout ? *piece.layout : counter.layout)) {
+        const Counter& counter = pattern.counters[*piece.CounterIndex()];
+        if (const List* list = counter.AsList()) {
+            if (std::any_of(list->items.begin(), list->items.end(), holds)) return counter.position;
+        } else if (counter.IsDate() && holds(ShapeOf(LayoutOf(pattern, piece)).text)) {
             return piece.position;
         }
     }
@@ -47,23 +46,22 @@ std::optional<std::size_t> PlaceOfEdgeByte(const std::vector<PatternPiece>& piec
     const auto edge = [last](std::string_view text) { return last ? text.back() : text.front(); };
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const PatternPiece& piece = pieces[last ? pieces.size() - 1 - i : i];
-        if (piece.IsLiteral()) {
-            if (bad(edge(piece.text))) return piece.position;
+        if (const std::string* text = piece.Text()) {
+            if (bad(edge(*text))) return piece.position;
             return std::nullopt;
         }
-        const Counter& counter = pattern.counters[piece.counter];
-        if (!counter.isList) {
+        const Counter& counter = pattern.counters[*piece.CounterIndex()];
+        const List* list = counter.AsList();
+        if (list == nullptr) {
             if (!counter.IsDate()) return std::nullopt;
-            // A layout begins or ends with a code or with its text.
-            const std::string_view layout = piece.layout ? *piece.layout : counter.layout;
-            const bool code =
-                last ? layout.size() >= 2 && layout[layout.size() - 2] == '%' && layout.back() != '%'
-                     : layout.front() == '%';
-            if (!code && bad(edge(layout))) return piece.position;
+            // A layout begins or ends with a code's digits or with its text.
+            const LayoutShape shape = ShapeOf(LayoutOf(pattern, piece));
+            const std::optional<char> c = last ? shape.last : shape.first;
+            if (c && bad(*c)) return piece.position;
             return std::nullopt;
         }
         bool mayBeEmpty = false;
-        for (const std::string& item : counter.items) {
+        for (const std::string& item : list->items) {
             if (item.empty()) {
                 mayBeEmpty = true;
             } else if (bad(edge(item))) {
@@ -298,7 +296,7 @@ ListOutcome FindOpenEnds(PatternList& list, CheckedRun& run)
     for (PatternList::Entry& entry : list.entries) {
         if (!entry.pattern.openCounter) continue;
         const Pattern& pattern = entry.pattern;
-        const RangeSegment& open = pattern.counters[*pattern.openCounter].segments.front();
+        const RangeSegment& open = pattern.counters[*pattern.openCounter].AsRange()->segments.front();
         const auto highest = static_cast<std::int64_t>(std::min<std::uint64_t>(open.count - 1, INT64_MAX));
         entry.ends.clear();
         for (std::uint64_t combination = 0; combination < pattern.count; ++combination) {

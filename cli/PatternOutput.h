@@ -13,7 +13,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/CheckedList.h"
-#include "core/Pattern.h"
+#include "core/PatternModel.h"
 
 namespace quorvane::cli {
 

@@ -1,20 +1,16 @@
 #include "core/DecimalCounter.h"
 
-#include <charconv>
-#include <cstring>
-
 namespace quorvane {
 
-void DecimalCounter::Set(std::int32_t n)
+void DecimalCounter::Set(std::int64_t value, std::size_t width)
 {
-    value_ = n;
-    // Written right-aligned, so a carry can grow the text to the left.
-    char scratch[12];
-    const auto result = std::to_chars(scratch, scratch + sizeof scratch, n);
-    const auto length = static_cast<std::size_t>(result.ptr - scratch);
-    end_ = buffer_ + sizeof buffer_;
-    begin_ = end_ - length;
-    std::memcpy(begin_, scratch, length);
+    value_ = value;
+    width_ = width;
+    // Written right-aligned, so that a carry can grow the text to the left.
+    end_ = buffer_.get() + size_;
+    begin_ = DigitsBefore(end_, Magnitude(value));
+    while (static_cast<std::size_t>(end_ - begin_) < width_) *--begin_ = '0';
+    if (value < 0) *--begin_ = '-';
 }
 
 } // namespace quorvane

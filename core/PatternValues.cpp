@@ -1,117 +1,71 @@
 #include "core/PatternValues.h"
 
-#include <charconv>
+#include <limits>
+#include <type_traits>
+
+#include "core/DateLayout.h"
+#include "core/DecimalCounter.h"
 
 namespace quorvane {
 
 namespace {
 
-constexpr std::int64_t kFirstDay = -719162; // 0001-01-01
-constexpr std::int64_t kLastDay = 2932896;  // 9999-12-31
-
-// Writes the digits of `magnitude` right-aligned so that they end at `end`;
-// returns where they begin.
-char* DigitsBefore(char* end, std::uint64_t magnitude)
+// a + b, or nothing when it leaves the 64-bit range.
+std::optional<std::int64_t> Add(std::int64_t a, std::int64_t b)
 {
-    do {
-        *--end = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    return end;
+    if ((b > 0 && a > std::numeric_limits<std::int64_t>::max() - b) ||
+        (b < 0 && a < std::numeric_limits<std::int64_t>::min() - b))
+        return std::nullopt;
+    return a + b;
 }
 
-std::uint64_t Magnitude(std::int64_t value)
+// The value numbers of the counters before the open range at a combination
+// (mixed radix: the last of them is the lowest digit).
+std::vector<std::uint64_t> CombinationIndices(const Pattern& pattern, std::uint64_t combination)
 {
-    return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-}
-
-void AppendPadded(std::string& out, unsigned value, std::size_t width)
-{
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* begin = DigitsBefore(end, value);
-    for (std::size_t length = static_cast<std::size_t>(end - begin); length < width; ++length) out += '0';
-    out.append(begin, end);
-}
-
-int DayOfYear(CivilDate date)
-{
-    return static_cast<int>(DaysFromCivil(date) - DaysFromCivil(CivilDate{date.year, 1, 1})) + 1;
+    std::vector<std::uint64_t> indices(pattern.counters.size());
+    for (std::size_t c = *pattern.openCounter; c-- > 0;) {
+        const std::uint64_t count = pattern.counters[c].count;
+        indices[c] = combination % count;
+        combination /= count;
+    }
+    return indices;
 }
 
 } // namespace
 
-// Days from civil and back, after the well-known era-based method: a year
-// counted from March, so that the leap day ends it.
-std::int64_t DaysFromCivil(CivilDate date)
+CivilDate DateOf(const DateValues& dates, std::int64_t value)
 {
-    const std::int64_t y = date.year - (date.month <= 2 ? 1 : 0);
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yearOfEra = y - era * 400;
-    const std::int64_t month = date.month > 2 ? date.month - 3 : date.month + 9;
-    const std::int64_t dayOfYear = (153 * month + 2) / 5 + date.day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
+    return dates.months ? DateOfMonth(value, dates.day) : CivilFromDays(value);
 }
 
-CivilDate CivilFromDays(std::int64_t days)
+std::optional<CivilDate> ShiftDate(CivilDate date, Shift shift)
 {
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const std::int64_t dayOfEra = days - era * 146097;
-    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
-    const int day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
-    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
-    return {year, month, day};
-}
-
-CivilDate DateOfMonth(std::int64_t monthIndex, int day)
-{
-    const int year = static_cast<int>(monthIndex / 12);
-    const int month = static_cast<int>(monthIndex % 12) + 1;
-    const int last = DaysInMonth(year, month);
-    return {year, month, day < last ? day : last};
-}
-
-CivilDate DateOf(const RangeSegment& segment, std::int64_t value)
-{
-    return segment.months ? DateOfMonth(value, segment.day) : CivilFromDays(value);
-}
-
-std::optional<CivilDate> ShiftDate(CivilDate date, const PatternPiece& piece)
-{
-    if (piece.shiftMonths) {
-        const std::int64_t index = MonthIndex(date) + piece.shift;
+    if (shift.months) {
+        const std::int64_t index = MonthIndex(date) + shift.amount;
         if (index < 12 || index > 9999 * 12 + 11) return std::nullopt;
         return DateOfMonth(index, date.day);
     }
-    const std::int64_t days = DaysFromCivil(date) + piece.shift;
+    const std::int64_t days = DaysFromCivil(date) + shift.amount;
     if (days < kFirstDay || days > kLastDay) return std::nullopt;
     return CivilFromDays(days);
 }
 
-std::size_t LayoutCodeLength(std::string_view text)
+bool ShiftFits(const RangeSegment& segment, std::int64_t value, Shift shift)
 {
-    if (text.size() >= 2) {
-        switch (text[1]) {
-        case 'Y':
-        case 'y':
-        case 'm':
-        case 'd':
-        case 'j':
-        case '%':
-            return 2;
-        case '-':
-            if (text.size() >= 3 && (text[2] == 'm' || text[2] == 'd' || text[2] == 'j')) return 3;
-            break;
-        default:
-            break;
-        }
-    }
-    return 0;
+    return std::visit(
+        [&](const auto& kind) {
+            using Kind = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<Kind, NumberValues>) {
+                return Add(value, shift.amount).has_value();
+            } else if constexpr (std::is_same_v<Kind, LetterValues>) {
+                const auto shifted = Add(value, shift.amount);
+                return shifted && *shifted >= 1 && *shifted <= kMostLettersValue;
+            } else {
+                return ShiftDate(DateOf(kind, value), shift).has_value();
+            }
+        },
+        segment.kind);
 }
 
 void AppendNumber(std::string& out, std::int64_t value, std::size_t width)
@@ -127,11 +81,11 @@ void AppendNumber(std::string& out, std::int64_t value, std::size_t width)
 
 void AppendLetters(std::string& out, std::int64_t value, bool upper)
 {
-    char letters[16];
+    char letters[kMostLetters];
     char* end = letters + sizeof letters;
     char* begin = end;
     const char a = upper ? 'A' : 'a';
-    while (value > 0) {
+    while (value > 0 && begin != letters) {
         --value;
         *--begin = static_cast<char>(a + value % 26);
         value /= 26;
@@ -139,67 +93,87 @@ void AppendLetters(std::string& out, std::int64_t value, bool upper)
     out.append(begin, end);
 }
 
-void AppendDate(std::string& out, CivilDate date, std::string_view layout)
+void AppendValue(std::string& out, const RangeSegment& segment, std::int64_t value, Shift shift,
+                 std::string_view layout)
 {
-    for (std::size_t i = 0; i < layout.size(); ++i) {
-        const std::size_t code = layout[i] == '%' ? LayoutCodeLength(layout.substr(i)) : 0;
-        if (code == 0) {
-            out += layout[i];
+    std::visit(
+        [&](const auto& kind) {
+            using Kind = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<Kind, NumberValues>) {
+                AppendNumber(out, value + shift.amount, kind.width);
+            } else if constexpr (std::is_same_v<Kind, LetterValues>) {
+                AppendLetters(out, value + shift.amount, kind.upper);
+            } else {
+                CivilDate date = DateOf(kind, value);
+                if (shift.amount != 0) date = ShiftDate(date, shift).value_or(date);
+                AppendDate(out, date, layout);
+            }
+        },
+        segment.kind);
+}
+
+void AppendPiece(std::string& out, const Pattern& pattern, const PatternPiece& piece, std::uint64_t index)
+{
+    if (const std::string* text = piece.Text()) {
+        out += *text;
+        return;
+    }
+    const Counter& counter = pattern.counters[*piece.CounterIndex()];
+    if (const List* list = counter.AsList()) {
+        out += list->items[static_cast<std::size_t>(index)];
+        return;
+    }
+    const Range& range = *counter.AsRange();
+    const auto [segment, step] = Locate(range, index);
+    const LinkPiece* link = piece.Link();
+    AppendValue(out, range.segments[segment], range.segments[segment].ValueAt(step),
+                link != nullptr ? link->shift : Shift{}, LayoutOf(pattern, piece));
+}
+
+std::string MakeText(const Pattern& pattern, const std::vector<PatternPiece>& pieces,
+                     const std::vector<std::uint64_t>& valueIndices)
+{
+    std::string text;
+    for (const PatternPiece& piece : pieces) {
+        const std::optional<std::size_t> counter = piece.CounterIndex();
+        AppendPiece(text, pattern, piece, counter ? valueIndices[*counter] : 0);
+    }
+    return text;
+}
+
+std::string OpenRangeAddress(const Pattern& pattern, std::uint64_t combination, std::uint64_t index)
+{
+    std::vector<std::uint64_t> indices = CombinationIndices(pattern, combination);
+    indices[*pattern.openCounter] = index;
+    return MakeText(pattern, pattern.pieces, indices);
+}
+
+Pattern CloseOpenRange(const Pattern& pattern, std::uint64_t combination, std::uint64_t count)
+{
+    Pattern closed = pattern;
+    const std::vector<std::uint64_t> indices = CombinationIndices(pattern, combination);
+    for (std::size_t c = 0; c < *pattern.openCounter; ++c) {
+        Counter& counter = closed.counters[c];
+        counter.count = 1;
+        if (auto* list = std::get_if<List>(&counter.values)) {
+            list->items = {list->items[static_cast<std::size_t>(indices[c])]};
             continue;
         }
-        const char what = layout[i + code - 1];
-        const std::size_t width = code == 3 ? 0 : (what == 'j' ? 3 : 2);
-        switch (what) {
-        case 'Y':
-            AppendPadded(out, static_cast<unsigned>(date.year), 4);
-            break;
-        case 'y':
-            AppendPadded(out, static_cast<unsigned>(date.year % 100), 2);
-            break;
-        case 'm':
-            AppendPadded(out, static_cast<unsigned>(date.month), width);
-            break;
-        case 'd':
-            AppendPadded(out, static_cast<unsigned>(date.day), width);
-            break;
-        case 'j':
-            AppendPadded(out, static_cast<unsigned>(DayOfYear(date)), width);
-            break;
-        default:
-            out += '%';
-            break;
-        }
-        i += code - 1;
+        auto& range = std::get<Range>(counter.values);
+        const auto [segment, step] = Locate(range, indices[c]);
+        RangeSegment held = range.segments[segment];
+        held.first = held.ValueAt(step);
+        held.count = 1;
+        range.segments = {held};
     }
-}
-
-void AppendValue(std::string& out, const RangeSegment& segment, std::int64_t value, const PatternPiece& piece,
-                 std::string_view counterLayout)
-{
-    switch (segment.kind) {
-    case RangeSegment::Kind::Number:
-        AppendNumber(out, value + piece.shift, segment.width);
-        break;
-    case RangeSegment::Kind::Letters:
-        AppendLetters(out, value + piece.shift, segment.upper);
-        break;
-    case RangeSegment::Kind::Date: {
-        CivilDate date = DateOf(segment, value);
-        if (piece.shift != 0) date = ShiftDate(date, piece).value_or(date);
-        AppendDate(out, date, piece.layout ? std::string_view(*piece.layout) : counterLayout);
-        break;
-    }
-    }
-}
-
-void NumberText::Set(std::int64_t value, std::size_t width)
-{
-    value_ = value;
-    width_ = width;
-    end_ = buffer_.get() + size_;
-    begin_ = DigitsBefore(end_, Magnitude(value));
-    while (static_cast<std::size_t>(end_ - begin_) < width_) *--begin_ = '0';
-    if (value < 0) *--begin_ = '-';
+    Counter& open = closed.counters[*pattern.openCounter];
+    RangeSegment& segment = std::get<Range>(open.values).segments.front();
+    segment.open = false;
+    segment.count = count;
+    open.count = count;
+    closed.openCounter.reset();
+    closed.count = count;
+    return closed;
 }
 
 } // namespace quorvane

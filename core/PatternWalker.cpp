@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/PatternValues.h"
+
 namespace quorvane {
 
 AddressWalker::AddressWalker(const Pattern& pattern, std::string_view trailer)
@@ -10,20 +12,20 @@ AddressWalker::AddressWalker(const Pattern& pattern, std::string_view trailer)
     states_.resize(pattern.counters.size());
     for (std::size_t i = 0; i < pattern.pieces.size(); ++i) {
         const PatternPiece& piece = pattern.pieces[i];
-        if (piece.IsLiteral()) {
-            views_[i] = piece.text;
-        } else if (!piece.link) {
-            states_[piece.counter].piece = i;
+        if (const std::string* text = piece.Text()) {
+            views_[i] = *text;
+        } else if (const LinkPiece* link = piece.Link()) {
+            states_[link->counter].links.push_back(i);
         } else {
-            states_[piece.counter].links.push_back(i);
+            states_[*piece.CounterIndex()].piece = i;
         }
     }
     // The trailer goes with the last piece when that is text: one piece
     // less to hand over per address.
     if (!trailer.empty()) {
         std::string& last = texts_.back();
-        if (!pattern.pieces.empty() && pattern.pieces.back().IsLiteral()) {
-            last = pattern.pieces.back().text;
+        if (!pattern.pieces.empty() && pattern.pieces.back().Text() != nullptr) {
+            last = *pattern.pieces.back().Text();
             last += trailer;
             views_.back() = last;
         } else {
@@ -35,9 +37,11 @@ AddressWalker::AddressWalker(const Pattern& pattern, std::string_view trailer)
         State& s = states_[c];
         s.counter = c;
         std::size_t widest = 0;
-        for (const RangeSegment& segment : pattern.counters[c].segments)
-            widest = std::max(widest, segment.width);
-        s.number = NumberText(widest);
+        if (const Range* range = pattern.counters[c].AsRange())
+            for (const RangeSegment& segment : range->segments)
+                if (const auto* numbers = std::get_if<NumberValues>(&segment.kind))
+                    widest = std::max(widest, numbers->width);
+        s.number = DecimalCounter(0, widest);
         Place(s, 0, 0);
     }
 }
@@ -47,13 +51,11 @@ void AddressWalker::Seek(std::uint64_t index)
     // Mixed radix: the last counter is the lowest digit.
     for (std::size_t c = states_.size(); c-- > 0;) {
         const Counter& counter = pattern_.counters[c];
-        std::uint64_t within = index % counter.count;
+        const std::uint64_t within = index % counter.count;
         index /= counter.count;
-        std::size_t segment = 0;
-        if (!counter.isList) {
-            while (within >= counter.segments[segment].count) within -= counter.segments[segment++].count;
-        }
-        Place(states_[c], segment, within);
+        const Range* range = counter.AsRange();
+        const SegmentStep place = range != nullptr ? Locate(*range, within) : SegmentStep{0, within};
+        Place(states_[c], place.segment, place.step);
     }
 }
 
@@ -61,12 +63,12 @@ bool AddressWalker::NextCarrying()
 {
     for (std::size_t c = states_.size(); c-- > 0;) {
         State& s = states_[c];
-        const Counter& counter = pattern_.counters[c];
+        const Range* range = pattern_.counters[c].AsRange();
         if (s.inSegment + 1 < s.segmentCount) {
             Place(s, s.segment, s.inSegment + 1);
             return true;
         }
-        if (!counter.isList && s.segment + 1 < counter.segments.size()) {
+        if (range != nullptr && s.segment + 1 < range->segments.size()) {
             Place(s, s.segment + 1, 0);
             return true;
         }
@@ -83,17 +85,19 @@ void AddressWalker::Place(State& s, std::size_t segment, std::uint64_t inSegment
     s.segment = segment;
     s.inSegment = inSegment;
     s.index = inSegment;
-    if (counter.isList) {
-        s.segmentCount = counter.items.size();
+    if (const List* list = counter.AsList()) {
+        s.segmentCount = list->items.size();
         s.inPlace = false;
     } else {
-        for (std::size_t i = 0; i < segment; ++i) s.index += counter.segments[i].count;
-        const RangeSegment& range = counter.segments[segment];
-        s.segmentCount = range.count;
-        s.inPlace = range.kind == RangeSegment::Kind::Number && range.stepSize == 1;
+        const Range& range = *counter.AsRange();
+        for (std::size_t i = 0; i < segment; ++i) s.index += range.segments[i].count;
+        const RangeSegment& values = range.segments[segment];
+        s.segmentCount = values.count;
+        const auto* numbers = std::get_if<NumberValues>(&values.kind);
+        s.inPlace = numbers != nullptr && values.stepSize == 1;
         if (s.inPlace) {
-            s.down = range.down;
-            s.number.Set(range.ValueAt(inSegment), range.width);
+            s.down = values.down;
+            s.number.Set(values.ValueAt(inSegment), numbers->width);
         }
     }
     Show(s);
@@ -101,9 +105,8 @@ void AddressWalker::Place(State& s, std::size_t segment, std::uint64_t inSegment
 
 void AddressWalker::Show(State& s)
 {
-    const Counter& counter = pattern_.counters[s.counter];
-    if (counter.isList) {
-        views_[s.piece] = counter.items[s.inSegment];
+    if (const List* list = pattern_.counters[s.counter].AsList()) {
+        views_[s.piece] = list->items[s.inSegment];
     } else if (s.inPlace) {
         views_[s.piece] = s.number.Text();
     } else {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Pattern.h"
-#include "core/PatternValues.h"
+#include "core/DecimalCounter.h"
+#include "core/PatternModel.h"
 
 namespace quorvane {
 
@@ -20,6 +20,9 @@ public:
     /// At the first address. The pattern must outlive the walker. A
     /// `trailer` (a line end) follows every address, in Put and Address.
     explicit AddressWalker(const Pattern& pattern, std::string_view trailer = {});
+    // Its views point into its own texts.
+    AddressWalker(const AddressWalker&) = delete;
+    AddressWalker& operator=(const AddressWalker&) = delete;
 
     /// Moves to the address at `index` (0-based) of the pattern's list;
     /// `index` must be below pattern.count.
@@ -76,7 +79,7 @@ private:
         // A number range stepped by one: its text kept in `number`.
         bool inPlace = false;
         bool down = false;
-        NumberText number;
+        DecimalCounter number;
     };
 
     bool NextCarrying();

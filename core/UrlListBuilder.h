@@ -71,13 +71,13 @@ void GenerateLines(const GenerationRequest& request, Hooks& hooks, Sink& sink,
         sink.Put(suffix);
         sink.Put(lineEnd);
 
-        const std::int32_t n = number.Value();
+        const auto n = static_cast<std::int32_t>(number.Value());
         hooks.AfterLine(n);
         if (hooks.ShouldStop()) return;
         // Compared before stepping, so the loop never wraps past INT32_MAX
         // and a range of more than 2^31 numbers is walked to its end.
         if (n == request.LastNumber) return;
-        number.Next();
+        number.Up();
     }
 }
 

@@ -18,12 +18,15 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Pattern.h"
+#include "core/NameTemplate.h"
+#include "core/PatternReader.h"
+#include "core/PatternValues.h"
 #include "core/PatternWalker.h"
 
 namespace {
 
 using quorvane::Counter;
+using quorvane::DateValues;
 using quorvane::Pattern;
 using quorvane::PatternPiece;
 using quorvane::RangeSegment;
@@ -102,12 +105,12 @@ Date MoveDays(Date d, std::int64_t days)
 }
 
 // The date of a segment's first value, found by walking from 1970-01-01.
-Date FirstDate(const RangeSegment& segment)
+Date FirstDate(const RangeSegment& segment, const DateValues& dates)
 {
-    if (segment.months) {
+    if (dates.months) {
         const auto year = static_cast<int>(segment.first / 12);
         const auto month = static_cast<int>(segment.first % 12) + 1;
-        return {year, month, segment.day < MonthLength(year, month) ? segment.day : MonthLength(year, month)};
+        return {year, month, dates.day < MonthLength(year, month) ? dates.day : MonthLength(year, month)};
     }
     return MoveDays(Date{1970, 1, 1}, segment.first);
 }
@@ -185,50 +188,50 @@ std::string Number(std::int64_t value, std::size_t width)
 // slow way would take too long.
 bool SlowPiece(const Pattern& pattern, const PatternPiece& piece, std::uint64_t index, std::string& out)
 {
-    if (piece.IsLiteral()) {
-        out += piece.text;
+    if (const std::string* text = piece.Text()) {
+        out += *text;
         return true;
     }
-    const Counter& counter = pattern.counters[piece.counter];
-    if (counter.isList) {
-        out += counter.items[index];
+    const Counter& counter = pattern.counters[*piece.CounterIndex()];
+    if (const quorvane::List* list = counter.AsList()) {
+        out += list->items[index];
         return true;
     }
+    const quorvane::Range& range = *counter.AsRange();
+    const quorvane::LinkPiece* link = piece.Link();
+    const quorvane::Shift shift = link != nullptr ? link->shift : quorvane::Shift{};
     std::size_t s = 0;
-    while (index >= counter.segments[s].count) index -= counter.segments[s++].count;
-    const RangeSegment& segment = counter.segments[s];
-    switch (segment.kind) {
-    case RangeSegment::Kind::Number:
-    case RangeSegment::Kind::Letters: {
-        // Step by step from the start.
-        std::int64_t value = segment.first;
-        for (std::uint64_t i = 0; i < index; ++i) {
-            const auto step = static_cast<std::uint64_t>(segment.stepSize);
-            value = static_cast<std::int64_t>(segment.down ? static_cast<std::uint64_t>(value) - step
-                                                           : static_cast<std::uint64_t>(value) + step);
-        }
-        value += piece.shift;
-        out += segment.kind == RangeSegment::Kind::Number ? Number(value, segment.width)
-                                                          : Letters(value, segment.upper);
-        return true;
-    }
-    case RangeSegment::Kind::Date: {
+    while (index >= range.segments[s].count) index -= range.segments[s++].count;
+    const RangeSegment& segment = range.segments[s];
+    if (const auto* dates = std::get_if<DateValues>(&segment.kind)) {
         const std::uint64_t walk = index * segment.stepSize;
-        const std::uint64_t shift = piece.shift < 0 ? 0 - static_cast<std::uint64_t>(piece.shift)
-                                                    : static_cast<std::uint64_t>(piece.shift);
-        if (walk > kLongestWalk || shift > kLongestWalk ||
+        const std::uint64_t moves = shift.amount < 0 ? 0 - static_cast<std::uint64_t>(shift.amount)
+                                                     : static_cast<std::uint64_t>(shift.amount);
+        if (walk > kLongestWalk || moves > kLongestWalk ||
             std::llabs(segment.first) > static_cast<long long>(kLongestWalk))
             return false;
-        Date d = FirstDate(segment);
+        Date d = FirstDate(segment, *dates);
         const auto moved = static_cast<std::int64_t>(walk) * (segment.down ? -1 : 1);
-        d = segment.months ? MoveMonths(d, moved, segment.day) : MoveDays(d, moved);
-        if (piece.shift != 0)
-            d = piece.shiftMonths ? MoveMonths(d, piece.shift, d.day) : MoveDays(d, piece.shift);
-        out += Layout(d, piece.layout ? *piece.layout : counter.layout);
+        d = dates->months ? MoveMonths(d, moved, dates->day) : MoveDays(d, moved);
+        if (shift.amount != 0)
+            d = shift.months ? MoveMonths(d, shift.amount, d.day) : MoveDays(d, shift.amount);
+        out += Layout(d, link != nullptr && link->layout ? *link->layout : range.layout);
         return true;
     }
+    // Numbers and letters: step by step from the start.
+    std::int64_t value = segment.first;
+    for (std::uint64_t i = 0; i < index; ++i) {
+        const auto step = static_cast<std::uint64_t>(segment.stepSize);
+        value = static_cast<std::int64_t>(segment.down ? static_cast<std::uint64_t>(value) - step
+                                                       : static_cast<std::uint64_t>(value) + step);
     }
-    return false;
+    value += shift.amount;
+    if (const auto* numbers = std::get_if<quorvane::NumberValues>(&segment.kind)) {
+        out += Number(value, numbers->width);
+    } else {
+        out += Letters(value, std::get<quorvane::LetterValues>(segment.kind).upper);
+    }
+    return true;
 }
 
 // The value index of every counter for address `n`: mixed radix, the last
@@ -246,8 +249,10 @@ std::vector<std::uint64_t> Indices(const Pattern& pattern, std::uint64_t n)
 bool Slow(const Pattern& pattern, const std::vector<PatternPiece>& pieces,
           const std::vector<std::uint64_t>& indices, std::string& out)
 {
-    for (const PatternPiece& piece : pieces)
-        if (!SlowPiece(pattern, piece, piece.IsLiteral() ? 0 : indices[piece.counter], out)) return false;
+    for (const PatternPiece& piece : pieces) {
+        const std::optional<std::size_t> counter = piece.CounterIndex();
+        if (!SlowPiece(pattern, piece, counter ? indices[*counter] : 0, out)) return false;
+    }
     return true;
 }
 

@@ -87,6 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "drops it)\n"
                    "  #1\n"
                    "  ^\n" + kTry},
+        // "%%" writes a percent sign: the blank after it ends the name.
+        ReportCase{"Aria2BlankAfterAPercentSignInALayout",
+                   {"--format=aria2", "--name=#1_[#1|%Y%% ]", "h/[2024-01-01..2024-01-02]"},
+                   "quorvane-list: --name: an aria2 input file cannot hold a name that ends with a blank (aria2 "
+                   "drops it)\n"
+                   "  #1_[#1|%Y%% ]\n"
+                   "     ^\n" + kTry},
         ReportCase{"Aria2LineBreakInAName", {"--format=aria2", "--name=a\nb#1", "h/[1-2]"},
                    "quorvane-list: --name: an aria2 input file cannot hold a name with a line break\n"
                    "  a\nb#1\n"

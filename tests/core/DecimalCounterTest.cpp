@@ -5,9 +5,11 @@
 
 #include <climits>
 #include <cstdint>
+#include <string>
 
 #include "core/Conversions.h"
 #include "core/DecimalCounter.h"
+#include "core/PatternValues.h"
 
 namespace {
 
@@ -28,9 +30,9 @@ TEST_P(DecimalCounterSteps, TextEqualsIntToStrOnEveryStep)
     std::int64_t expected = range.first;
     for (;;) {
         ASSERT_EQ(counter.Value(), expected);
-        ASSERT_EQ(counter.Text(), IntToStr(counter.Value()));
+        ASSERT_EQ(counter.Text(), IntToStr(static_cast<std::int32_t>(counter.Value())));
         if (expected == range.last) break;
-        counter.Next();
+        counter.Up();
         ++expected;
     }
 }
@@ -45,5 +47,43 @@ INSTANTIATE_TEST_SUITE_P(Ranges, DecimalCounterSteps,
                                          Range{INT32_MAX - 1000, INT32_MAX}, // up to the last number
                                          Range{INT32_MIN, INT32_MIN + 1000}, // from the first number
                                          Range{INT32_MAX, INT32_MAX}, Range{INT32_MIN, INT32_MIN}));
+
+// Downwards, and padded with zeros to a width: the same text as a number
+// written afresh.
+struct PaddedRange {
+    std::int64_t first;
+    std::int64_t last;
+    std::size_t width;
+};
+
+class DecimalCounterPadded : public testing::TestWithParam<PaddedRange> {};
+
+TEST_P(DecimalCounterPadded, TextEqualsAFreshTextOnEveryStep)
+{
+    const PaddedRange range = GetParam();
+    DecimalCounter counter(0, range.width);
+    counter.Set(range.first, range.width);
+    for (std::int64_t expected = range.first;; expected += range.last < range.first ? -1 : 1) {
+        std::string fresh;
+        quorvane::AppendNumber(fresh, expected, range.width);
+        ASSERT_EQ(counter.Value(), expected);
+        ASSERT_EQ(counter.Text(), fresh);
+        if (expected == range.last) break;
+        if (range.last < range.first) {
+            counter.Down();
+        } else {
+            counter.Up();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, DecimalCounterPadded,
+                         testing::Values(PaddedRange{12, -12, 0},   // 10 -> 9, through 0 to negatives
+                                         PaddedRange{1001, 990, 3}, // 1000 -> 999 within the width
+                                         PaddedRange{-5, 5, 3},     // -005 ... 005
+                                         PaddedRange{95, 105, 5},   // 00099 -> 00100
+                                         PaddedRange{10, 0, 40},    // wider than any 64-bit number
+                                         PaddedRange{INT64_MAX - 3, INT64_MAX, 0},
+                                         PaddedRange{INT64_MIN + 3, INT64_MIN, 0}));
 
 } // namespace

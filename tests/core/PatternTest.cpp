@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Pattern.h"
+#include "core/NameTemplate.h"
+#include "core/PatternReader.h"
+#include "core/PatternValues.h"
 #include "core/PatternWalker.h"
 
 namespace {
@@ -332,11 +334,9 @@ TEST_P(Names, AreMadeFromTheValues)
     std::vector<std::string> names;
     AddressWalker walker(pattern);
     do {
-        std::string text;
-        for (const quorvane::PatternPiece& piece : name.pieces)
-            quorvane::AppendPiece(text, pattern, piece,
-                                  piece.IsLiteral() ? 0 : walker.ValueIndex(piece.counter));
-        names.push_back(text);
+        std::vector<std::uint64_t> indices(pattern.counters.size());
+        for (std::size_t c = 0; c < indices.size(); ++c) indices[c] = walker.ValueIndex(c);
+        names.push_back(quorvane::MakeText(pattern, name.pieces, indices));
     } while (walker.Next());
     EXPECT_EQ(names, GetParam().names);
 }

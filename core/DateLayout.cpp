@@ -1,0 +1,104 @@
+#include "core/DateLayout.h"
+
+#include "core/DecimalCounter.h"
+
+namespace quorvane {
+
+namespace {
+
+void AppendPadded(std::string& out, unsigned value, std::size_t width)
+{
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* begin = DigitsBefore(end, value);
+    for (auto length = static_cast<std::size_t>(end - begin); length < width; ++length) out += '0';
+    out.append(begin, end);
+}
+
+// Hands each part of a layout to `visit` in order: a code's length and its
+// last letter ('%' for "%%"), or text (length 0 and the character).
+template <class Visit>
+void ForEachPart(std::string_view layout, Visit visit)
+{
+    for (std::size_t i = 0; i < layout.size();) {
+        const std::size_t code = layout[i] == '%' ? LayoutCodeLength(layout.substr(i)) : 0;
+        if (code == 0) {
+            visit(std::size_t{0}, layout[i]);
+            ++i;
+            continue;
+        }
+        visit(code, layout[i + code - 1]);
+        i += code;
+    }
+}
+
+} // namespace
+
+std::size_t LayoutCodeLength(std::string_view text)
+{
+    if (text.size() >= 2 && text[0] == '%') {
+        switch (text[1]) {
+        case 'Y':
+        case 'y':
+        case 'm':
+        case 'd':
+        case 'j':
+        case '%':
+            return 2;
+        case '-':
+            if (text.size() >= 3 && (text[2] == 'm' || text[2] == 'd' || text[2] == 'j')) return 3;
+            break;
+        default:
+            break;
+        }
+    }
+    return 0;
+}
+
+void AppendDate(std::string& out, CivilDate date, std::string_view layout)
+{
+    ForEachPart(layout, [&](std::size_t code, char what) {
+        const std::size_t width = code == 3 ? 0 : (what == 'j' ? 3 : 2);
+        switch (code == 0 ? '\0' : what) {
+        case 'Y':
+            AppendPadded(out, static_cast<unsigned>(date.year), 4);
+            break;
+        case 'y':
+            AppendPadded(out, static_cast<unsigned>(date.year % 100), 2);
+            break;
+        case 'm':
+            AppendPadded(out, static_cast<unsigned>(date.month), width);
+            break;
+        case 'd':
+            AppendPadded(out, static_cast<unsigned>(date.day), width);
+            break;
+        case 'j':
+            AppendPadded(out, static_cast<unsigned>(DayOfYear(date)), width);
+            break;
+        default: // text, and "%%"
+            out += what;
+            break;
+        }
+    });
+}
+
+LayoutShape ShapeOf(std::string_view layout)
+{
+    LayoutShape shape;
+    bool firstPart = true;
+    ForEachPart(layout, [&](std::size_t code, char what) {
+        const bool text = code == 0 || what == '%';
+        if (text) {
+            shape.text += what;
+            shape.last = what;
+        } else {
+            shape.digits = true;
+            shape.last.reset();
+        }
+        if (firstPart) shape.first = shape.last;
+        firstPart = false;
+    });
+    return shape;
+}
+
+} // namespace quorvane
