@@ -220,15 +220,16 @@ TEST(CheckRequests, WaitPassesBetweenRequests)
     CheckServer server;
     ASSERT_TRUE(server.Running());
     const Outcome r = RunList(ServerLaunch({"--base=" + server.Address("series/9/-/"), "--last=5", "--check",
-                                            "--wait=0.5", "--jobs=2", "--lf"}));
+                                            "--wait=1", "--jobs=2", "--lf"}));
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     const std::vector<ServedRequest> log = server.Log();
     ASSERT_EQ(log.size(), 5u);
     // The server notes a request when it has read it, a little after it was
-    // sent and by a time that varies on a busy machine (and for a new
+    // sent and by a time that varies on a busy machine (a quarter of a
+    // second seen under a load of 17 on 2 cores, and more for a new
     // connection): what it sees is the wait less that. Without --wait the
     // requests come milliseconds apart.
-    for (std::size_t i = 1; i < log.size(); ++i) EXPECT_GE(log[i].seconds - log[i - 1].seconds, 0.35) << i;
+    for (std::size_t i = 1; i < log.size(); ++i) EXPECT_GE(log[i].seconds - log[i - 1].seconds, 0.5) << i;
 }
 
 // Answers that come back in another order than asked (each address takes
