@@ -98,6 +98,18 @@ public:
     explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
     int count = 0;
 
+    /// Lets the paints already due happen, however late a busy machine
+    /// makes them, and starts counting afresh: none for 200 ms.
+    void Settle()
+    {
+        int seen = 0;
+        do {
+            seen = count;
+            QTest::qWait(200);
+        } while (count != seen);
+        count = 0;
+    }
+
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
@@ -212,8 +224,7 @@ private slots:
     {
         pane()->AssignLines("first\r\n");
         PaintCounter paints(pane()->viewport());
-        QTest::qWait(50);
-        paints.count = 0;
+        paints.Settle();
 
         pane()->BeginUpdate();
         pane()->BeginUpdate();
@@ -234,8 +245,7 @@ private slots:
     void updateBracketClosedAfterAFailedAssignment()
     {
         PaintCounter paints(pane()->viewport());
-        QTest::qWait(50);
-        paints.count = 0;
+        paints.Settle();
         pane()->BeginUpdate();
         QCOMPARE(Assign(std::string(5000, 'x')), std::string(kLongLine));
         QTest::qWait(50);
