@@ -40,10 +40,10 @@ std::optional<std::size_t> FewestDotsOnly(const Pattern& pattern, const PatternP
     return dots(shape.text);
 }
 
-// A "/" that a value can put into a name.
-bool ValueHasSlash(const Pattern& pattern, const PatternPiece& piece)
+// A "/" that the value of counter number `index` can put into a name.
+bool ValueHasSlash(const Pattern& pattern, const PatternPiece& piece, std::size_t index)
 {
-    const Counter& counter = pattern.counters[*piece.CounterIndex()];
+    const Counter& counter = pattern.counters[index];
     if (const List* list = counter.AsList())
         return std::any_of(list->items.begin(), list->items.end(),
                            [](const std::string& item) { return item.find('/') != std::string::npos; });
@@ -54,9 +54,10 @@ void CheckNameStaysInside(const NameTemplate& name, const Pattern& pattern, std:
 {
     if (name.pieces.empty()) throw PatternError(0, "expected a name: the template is empty");
     for (const PatternPiece& piece : name.pieces) {
-        if (piece.Text() == nullptr && ValueHasSlash(pattern, piece))
+        const std::optional<std::size_t> counter = piece.CounterIndex();
+        if (counter && ValueHasSlash(pattern, piece, *counter))
             throw PatternError(piece.position, "expected a value without '/': #" +
-                                                   std::to_string(*piece.CounterIndex() + 1) +
+                                                   std::to_string(*counter + 1) +
                                                    " can hold a '/', which would make the name climb out of "
                                                    "the download folder or into another");
     }
