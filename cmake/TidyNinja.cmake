@@ -1,0 +1,117 @@
+# Writes a ninja file that runs clang-tidy over the sources of a build
+# folder's compile database, each source only when what it read last time
+# has changed: run as
+#   cmake -D BUILD=build -D "FOLDERS=$PWD/core;$PWD/cli" -D TIDY=clang-tidy-22 -P cmake/TidyNinja.cmake
+#   ninja -C build/tidy -k 0 --quiet
+# For each source below one of FOLDERS, a stamp in build/tidy/ is made when clang-tidy finds nothing in it. The stamp is out of date, and
+# the source is read again, when the source or any header it included (the
+# list clang-tidy itself writes, as a compiler writes a depfile) is newer,
+# when its compile command changed (ninja keeps the command of each stamp),
+# or when a .clang-tidy that applies to it, or clang-tidy itself, is newer.
+# A source in which clang-tidy finds something gets no stamp, so it is read,
+# and its findings shown, on every run until they are mended.
+cmake_minimum_required(VERSION 3.25)
+foreach(variable IN ITEMS BUILD FOLDERS TIDY)
+    if(NOT DEFINED ${variable})
+        message(FATAL_ERROR "TidyNinja.cmake needs -D ${variable}=...")
+    endif()
+endforeach()
+get_filename_component(build "${BUILD}" ABSOLUTE)
+file(READ "${build}/compile_commands.json" database)
+find_program(tidy_program NAMES "${TIDY}" REQUIRED)
+file(REAL_PATH "${tidy_program}" tidy_binary)
+set(out "${build}/tidy")
+
+# A path as ninja reads it on a build line; a value as it reads it on a
+# variable line.
+function(ninja_path path result)
+    string(REPLACE "$" "$$" path "${path}")
+    string(REPLACE " " "$ " path "${path}")
+    string(REPLACE ":" "$:" path "${path}")
+    set(${result} "${path}" PARENT_SCOPE)
+endfunction()
+function(ninja_value value result)
+    string(REPLACE "$" "$$" value "${value}")
+    set(${result} "${value}" PARENT_SCOPE)
+endfunction()
+
+ninja_value("${tidy_program}" tidy_value)
+ninja_path("${tidy_binary}" tidy_dependency)
+string(CONCAT ninja
+    "# Written by cmake/TidyNinja.cmake from ${build}/compile_commands.json.\n"
+    "ninja_required_version = 1.10\n"
+    "rule tidy\n"
+    # The compile command as the compiler has it, less the compiler, its
+    # object file and its source: clang-tidy takes it after "--". -Wp,-MD
+    # reaches the preprocessor untouched (clang-tidy drops -MD and -MF), which
+    # writes the files read, system headers included, for a target that
+    # ninja ignores; the stamp is made only when nothing was found.
+    "  command = cd $dir && ${tidy_value} --quiet --warnings-as-errors=* $in -- $flags -Wp,-MD,$out.d && touch $out\n"
+    "  depfile = $out.d\n"
+    "  deps = gcc\n"
+    "  description = clang-tidy $in\n")
+
+string(JSON count LENGTH "${database}")
+set(stamps "")
+if(count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(index RANGE ${last})
+        string(JSON source GET "${database}" ${index} file)
+        # Named in build/tidy/ as below the folder that holds FOLDER:
+        # core/Conversions.cpp.tidy.
+        set(name "")
+        foreach(folder IN LISTS FOLDERS)
+            string(FIND "${source}" "${folder}/" at)
+            if(at EQUAL 0)
+                get_filename_component(top "${folder}" DIRECTORY)
+                file(RELATIVE_PATH name "${top}" "${source}")
+            endif()
+        endforeach()
+        if(NOT name)
+            continue()
+        endif()
+        string(JSON directory GET "${database}" ${index} directory)
+        string(JSON command GET "${database}" ${index} command)
+        # "COMPILER FLAGS... -o OBJECT -c SOURCE", as CMake writes it.
+        if(NOT command MATCHES "^[^ ]+ (.*) -o [^ ]+ -c [^ ]+$")
+            message(FATAL_ERROR "a compile command of an unknown form: ${command}")
+        endif()
+        set(flags "${CMAKE_MATCH_1}")
+
+        # Each .clang-tidy from the source's folder up, as clang-tidy looks.
+        set(configs "")
+        get_filename_component(folder "${source}" DIRECTORY)
+        while(TRUE)
+            if(EXISTS "${folder}/.clang-tidy")
+                ninja_path("${folder}/.clang-tidy" config)
+                string(APPEND configs " ${config}")
+            endif()
+            get_filename_component(parent "${folder}" DIRECTORY)
+            if(parent STREQUAL folder)
+                break()
+            endif()
+            set(folder "${parent}")
+        endwhile()
+
+        ninja_path("${out}/${name}.tidy" stamp)
+        ninja_path("${source}" input)
+        ninja_value("${directory}" directory)
+        ninja_value("${flags}" flags)
+        string(APPEND ninja
+            "build ${stamp}: tidy ${input} | ${tidy_dependency}${configs}\n"
+            "  dir = ${directory}\n"
+            "  flags = ${flags}\n")
+        list(APPEND stamps "${stamp}")
+    endforeach()
+endif()
+list(JOIN stamps " " all)
+string(APPEND ninja "build all: phony ${all}\ndefault all\n")
+
+# Rewritten only when it changes.
+set(previous "")
+if(EXISTS "${out}/build.ninja")
+    file(READ "${out}/build.ninja" previous)
+endif()
+if(NOT previous STREQUAL ninja)
+    file(WRITE "${out}/build.ninja" "${ninja}")
+endif()
