@@ -219,8 +219,8 @@ TEST(CheckRequests, WaitPassesBetweenRequests)
 {
     CheckServer server;
     ASSERT_TRUE(server.Running());
-    const Outcome r = RunList(ServerLaunch({"--base=" + server.Address("series/9/-/"), "--last=5", "--check",
-                                            "--wait=1", "--jobs=2", "--lf"}));
+    const Outcome r = RunList(ServerLaunch(
+        {"--base=" + server.Address("series/9/-/"), "--last=5", "--check", "--wait=1", "--jobs=2", "--lf"}));
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     const std::vector<ServedRequest> log = server.Log();
     ASSERT_EQ(log.size(), 5u);
