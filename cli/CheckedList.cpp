@@ -9,10 +9,14 @@
 #include "core/FixedHooks.h"
 #include "core/UrlListBuilder.h"
 #include "core/Version.h"
+#include "net/Loader.h"
 
 namespace quorvane::cli {
 
 namespace {
+
+using net::Answer;
+using net::Verdict;
 
 // Entries read ahead of the first one not yet answered: enough to keep 16
 // requests busy behind a slow one, and a bound on memory.
@@ -21,7 +25,7 @@ constexpr std::size_t kReadAhead = 4096;
 // Asks the server about the numbers of a series for the search of its end.
 class ServerJudge final : public NumberJudge {
 public:
-    ServerJudge(const std::function<std::string(std::int64_t)>& addressOf, HttpChecker& checker,
+    ServerJudge(const std::function<std::string(std::int64_t)>& addressOf, net::AddressChecker& checker,
                 CheckProgress& progress, std::unordered_map<std::string, Answer>& known)
         : addressOf_(addressOf), checker_(checker), progress_(progress), known_(known)
     {
@@ -54,7 +58,7 @@ public:
 
 private:
     const std::function<std::string(std::int64_t)>& addressOf_;
-    HttpChecker& checker_;
+    net::AddressChecker& checker_;
     CheckProgress& progress_;
     std::unordered_map<std::string, Answer>& known_;
     std::optional<std::int64_t> highestFound_;
@@ -110,9 +114,9 @@ struct Slot {
 
 } // namespace
 
-CheckSettings SettingsFor(const NetworkOptions& options)
+net::CheckSettings SettingsFor(const NetworkOptions& options)
 {
-    CheckSettings settings;
+    net::CheckSettings settings;
     settings.jobs = options.jobs;
     settings.waitSeconds = options.waitSeconds;
     settings.timeoutSeconds = options.timeoutSeconds;
@@ -120,16 +124,19 @@ CheckSettings SettingsFor(const NetworkOptions& options)
     return settings;
 }
 
-CheckedRun::CheckedRun(const NetworkOptions& options) : options_(options), checker_(SettingsFor(options)) {}
+CheckedRun::CheckedRun(const NetworkOptions& options)
+    : options_(options), checker_(net::OpenAddressChecker(SettingsFor(options)))
+{
+}
 
 std::optional<std::int64_t> CheckedRun::FindLastNumber(const NumberText& addressOf, std::int64_t first,
                                                        std::int64_t highest, const NumberText& shown)
 {
-    ServerJudge judge(addressOf, checker_, progress_, known_);
-    const std::uint64_t before = checker_.Requests();
+    ServerJudge judge(addressOf, *checker_, progress_, known_);
+    const std::uint64_t before = checker_->Requests();
     const std::optional<std::int64_t> last =
         FindSeriesEnd(SeriesEndSearch{first, highest, options_.gap, options_.jobs}, judge);
-    const std::string requests = " (" + std::to_string(checker_.Requests() - before) + " requests)";
+    const std::string requests = " (" + std::to_string(checker_->Requests() - before) + " requests)";
     if (last) {
         progress_.Say("the series ends at " + shown(*last) + requests);
     } else {
@@ -142,7 +149,7 @@ std::optional<std::int64_t> CheckedRun::FindLastNumber(const NumberText& address
 ListOutcome CheckedRun::KeepExisting(EntrySource& entries, EntrySink& sink)
 {
     const std::optional<std::uint64_t> total = entries.Count();
-    const std::uint64_t requestsBefore = checker_.Requests();
+    const std::uint64_t requestsBefore = checker_->Requests();
     CheckCounts counts;
     std::deque<Slot> slots; // from the first entry not yet handed on
     std::uint64_t head = 0; // the tag of slots.front()
@@ -158,7 +165,7 @@ ListOutcome CheckedRun::KeepExisting(EntrySource& entries, EntrySink& sink)
             if (answer != known_.end()) {
                 slot.answer = answer->second;
             } else {
-                checker_.Add(head + slots.size(), slot.entry.address);
+                checker_->Add(head + slots.size(), slot.entry.address);
             }
             slots.push_back(std::move(slot));
         }
@@ -192,9 +199,9 @@ ListOutcome CheckedRun::KeepExisting(EntrySource& entries, EntrySink& sink)
         progress_.Checking(counts, total);
         if (slots.empty() && !more) break;
 
-        for (auto& [tag, answer] : checker_.Collect()) slots[tag - head].answer = std::move(answer);
+        for (auto& [tag, answer] : checker_->Collect()) slots[tag - head].answer = std::move(answer);
     }
-    progress_.CheckSummary(counts, checker_.Requests() - requestsBefore);
+    progress_.CheckSummary(counts, checker_->Requests() - requestsBefore);
     return counts.notJudged == 0 ? ListOutcome::Complete : ListOutcome::SomeNotJudged;
 }
 

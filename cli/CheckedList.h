@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,8 +17,8 @@
 #include "cli/Arguments.h"
 #include "cli/CheckProgress.h"
 #include "cli/FdWriter.h"
-#include "cli/HttpCheck.h"
 #include "cli/NetworkOptions.h"
+#include "net/Checker.h"
 
 namespace quorvane::cli {
 
@@ -123,6 +124,8 @@ enum class ListOutcome {
 /// progress on standard error.
 class CheckedRun {
 public:
+    /// Loads the network module on first use; throws std::runtime_error
+    /// with one line naming what is missing when it cannot.
     explicit CheckedRun(const NetworkOptions& options);
 
     /// The last number of a series whose addresses `addressOf` makes, from
@@ -148,13 +151,13 @@ public:
 
 private:
     NetworkOptions options_;
-    HttpChecker checker_;
+    std::unique_ptr<net::AddressChecker> checker_;
     CheckProgress progress_;
     // Answers already given, by address.
-    std::unordered_map<std::string, Answer> known_;
+    std::unordered_map<std::string, net::Answer> known_;
 };
 
 /// The settings of the checker for these options.
-CheckSettings SettingsFor(const NetworkOptions& options);
+net::CheckSettings SettingsFor(const NetworkOptions& options);
 
 } // namespace quorvane::cli

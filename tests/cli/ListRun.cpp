@@ -144,7 +144,8 @@ pid_t Start(const Launch& launch, int& outFd, int& errFd)
         out[1] = open(launch.output == Output::DevFull ? "/dev/full" : "/dev/null", O_WRONLY);
     }
 
-    std::vector<std::string> argStrings{QUORVANE_LIST_PATH};
+    std::vector<std::string> argStrings = launch.command;
+    if (argStrings.empty()) argStrings.emplace_back(QUORVANE_LIST_PATH);
     argStrings.insert(argStrings.end(), launch.args.begin(), launch.args.end());
     std::vector<char*> argv;
     argv.reserve(argStrings.size() + 1);

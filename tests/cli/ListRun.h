@@ -26,6 +26,10 @@ enum class Output {
 struct Launch {
     explicit Launch(std::vector<std::string> arguments) : args(std::move(arguments)) {}
     std::vector<std::string> args;
+    /// Run in place of the built quorvane-list, with `args` after it: a copy
+    /// of the program elsewhere, or a command that starts it (an absolute
+    /// path first).
+    std::vector<std::string> command;
     Output output = Output::Captured;
     std::string workingDirectory; // empty: the test's own
     /// As `ulimit -f` sets it: past it the kernel sends SIGXFSZ.

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/HttpCheck.h"
 #include "cli/SeriesEnd.h"
+#include "net/HttpChecker.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ TEST(EndQuestions, ANumberThatCannotBeJudgedEndsTheSearch)
 
 TEST(MediaFile, IsKnownByTheExtensionOfTheFileName)
 {
-    using quorvane::cli::NamesMediaFile;
+    using quorvane::net::NamesMediaFile;
     for (const char* yes : {"http://h/a/img1_qtr.jpg", "http://h/a/IMG1.JPEG", "http://h/p.png?w=800",
                             "http://h/p.webp#top", "https://h/v/clip007.mp4", "http://h/t07.mp3",
                             "http://h/a.m4a", "http://h/b.FLAC", "http://h/scans.zip", "http://h/x.tar.gz",

@@ -5,13 +5,15 @@
 #   - each layer includes only the layers it stands on:
 #       core/      core/, and nothing outside the C++ standard library
 #       files/     core/, files/, and no Qt
-#       cli/       core/, files/, cli/, and no Qt
+#       net/       core/, net/, and no Qt
+#       cli/       core/, files/, cli/, and no Qt; of net/ only the loader's
+#                  interface (net/Checker.h, net/Loader.h), never the module
 #       platform/  core/, files/, platform/
 #       ui/        core/, platform/, ui/
 #       app/       platform/, ui/, app/
 #     (tests/, bench/ and fuzz/ may include any layer);
-#   - libcurl (<curl/...>) only in cli/HttpCheck.*, the one part of the
-#     program that speaks to the network.
+#   - libcurl (<curl/...>) only in net/, the one layer that speaks to the
+#     network (and is loaded only when a run asks a server).
 # Prints each include that breaks a rule and fails when there is one.
 # Usage: check_includes.sh SOURCE_ROOT
 set -euo pipefail
@@ -31,15 +33,20 @@ stop_token streambuf string string_view syncstream system_error thread tuple typ
 typeindex typeinfo unordered_map unordered_set utility valarray variant vector version "
 standard=${standard//$'\n'/ }
 
-layers=(core files cli platform ui app tests bench fuzz)
+layers=(core files net cli platform ui app tests bench fuzz)
 declare -A stands_on=(
     [core]="core"
     [files]="core files"
-    [cli]="core files cli"
+    [net]="core net"
+    [cli]="core files cli net"
     [platform]="core files platform"
     [ui]="core platform ui"
     [app]="platform ui app"
 )
+
+# What cli/ may include of net/: the interface and the loader, which link no
+# HTTP library.
+net_interface=" net/Checker.h net/Loader.h "
 
 include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"]'
 qt_header='^(Qt[A-Za-z]*/|Q[A-Za-z0-9_]*$|q[a-z0-9_]*\.h$)'
@@ -63,13 +70,15 @@ while IFS= read -r -d '' file; do
                 complain "$file" "$line_number" "\"$name\"" "an include names its layer, as in \"core/Conversions.h\""
             elif [ -n "${stands_on[$layer]:-}" ] && [[ " ${stands_on[$layer]} " != *" $included "* ]]; then
                 complain "$file" "$line_number" "\"$name\"" "$layer/ stands on ${stands_on[$layer]// //, }/ only"
+            elif [ "$layer" = cli ] && [ "$included" = net ] && [[ $net_interface != *" $name "* ]]; then
+                complain "$file" "$line_number" "\"$name\"" "cli/ reaches net/ only through${net_interface% }"
             fi
         elif [ "$layer" = core ] && [[ $standard != *" $name "* ]]; then
             complain "$file" "$line_number" "<$name>" "core/ takes nothing beyond the C++ standard library"
-        elif { [ "$layer" = cli ] || [ "$layer" = files ]; } && [[ $name =~ $qt_header ]]; then
+        elif [[ " cli files net " == *" $layer "* ]] && [[ $name =~ $qt_header ]]; then
             complain "$file" "$line_number" "<$name>" "$layer/ does without Qt"
-        elif [[ $name == curl/* ]] && [[ $file != cli/HttpCheck.* ]] && [[ " tests bench fuzz " != *" $layer "* ]]; then
-            complain "$file" "$line_number" "<$name>" "only cli/HttpCheck speaks to the network"
+        elif [[ $name == curl/* ]] && [[ " net tests bench fuzz " != *" $layer "* ]]; then
+            complain "$file" "$line_number" "<$name>" "only net/ speaks to the network"
         fi
     done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$file")
 done < <(find "${layers[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 2>/dev/null)

@@ -1,4 +1,4 @@
-#include "cli/HttpCheck.h"
+#include "net/HttpChecker.h"
 
 #include <curl/curl.h>
 
@@ -9,7 +9,7 @@
 #include <deque>
 #include <stdexcept>
 
-namespace quorvane::cli {
+namespace quorvane::net {
 
 namespace {
 
@@ -355,4 +355,4 @@ std::vector<std::pair<std::uint64_t, Answer>> HttpChecker::Collect()
     return std::exchange(d.ready, {});
 }
 
-} // namespace quorvane::cli
+} // namespace quorvane::net
