@@ -39,7 +39,8 @@ enum class Verdict {
 
 struct Answer {
     Verdict verdict = Verdict::NotJudged;
-    /// Why an address was not judged.
+    /// Why an address was not judged, ready for a terminal: what the server
+    /// sent in it has passed through EscapedForTerminal (core/TerminalText.h).
     std::string reason;
 };
 

@@ -6,8 +6,12 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <deque>
 #include <stdexcept>
+#include <unordered_map>
+
+#include "core/TerminalText.h"
 
 namespace quorvane::net {
 
@@ -67,6 +71,42 @@ std::string SchemeOf(std::string_view address)
     return colon == std::string_view::npos ? std::string() : Lowered(address.substr(0, colon));
 }
 
+// The codes of an answer that sends the client to the address in its Location.
+bool IsRedirect(long code)
+{
+    return code == 300 || code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+}
+
+// SIGPIPE ignored while libcurl works, restored after. libcurl is asked not
+// to touch signals (CURLOPT_NOSIGNAL: it would otherwise use SIGALRM for the
+// time limit of a name look-up, which this program handles itself), and so
+// no longer ignores SIGPIPE around its own calls either; a write to a
+// connection the server closed may then raise it in corner cases (its
+// documentation says so), which would end the run in the middle of a list.
+// Outside libcurl SIGPIPE keeps its effect: a reader of the list that stops
+// early (| head) still ends the program quietly.
+class PipeSignalIgnored {
+public:
+    PipeSignalIgnored()
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &previous_);
+    }
+    ~PipeSignalIgnored() { sigaction(SIGPIPE, &previous_, nullptr); }
+    PipeSignalIgnored(const PipeSignalIgnored&) = delete;
+    PipeSignalIgnored& operator=(const PipeSignalIgnored&) = delete;
+
+private:
+    struct sigaction previous_ {};
+};
+
+struct EasyCleanup {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
+
 } // namespace
 
 bool NamesMediaFile(std::string_view address)
@@ -82,21 +122,23 @@ bool NamesMediaFile(std::string_view address)
 }
 
 // One address on its way: asked first with HEAD, maybe again with GET, maybe
-// again after a 429 or 503.
+// again after a 429 or 503, maybe again on a connection of its own.
 struct Request {
     std::uint64_t tag = 0;
     std::string address;
     int retriesLeft = 0;
     bool rangeGet = false;
+    /// On a new connection, closed after it: a kept one broke on the answer.
+    bool freshConnection = false;
     Clock::time_point notBefore{};
 };
 
 struct Transfer {
     Request request;
-    CURL* easy = nullptr;
+    EasyHandle easy;
     std::uint64_t bodyBytes = 0;
     bool cutAfterHeaders = false;
-    std::string location; // of the last redirect
+    std::string location; // of the latest answer, where it names one
     std::array<char, CURL_ERROR_SIZE> error{};
 };
 
@@ -104,9 +146,13 @@ struct HttpChecker::Impl {
     CheckSettings settings;
     CURLM* multi = nullptr;
     std::deque<Request> queue;  // added, not started yet
-    std::vector<Request> again; // to be sent again: with GET, or after a wait
-    std::vector<std::unique_ptr<Transfer>> active;
-    std::vector<CURL*> idle;
+    std::vector<Request> again; // to be sent again: with GET, after a wait, on a fresh connection
+    // The requests under way, by the address libcurl hands back with each
+    // (CURLOPT_PRIVATE).
+    std::unordered_map<const Transfer*, std::unique_ptr<Transfer>> active;
+    // Handles of finished requests for the next ones, reset: they point at
+    // nothing of the requests they served.
+    std::vector<EasyHandle> idle;
     std::vector<std::pair<std::uint64_t, Answer>> ready;
     // No request starts before this: --wait after the last start, and the
     // time a server asked for with Retry-After.
@@ -114,13 +160,17 @@ struct HttpChecker::Impl {
     std::uint64_t requests = 0;
     std::size_t pending = 0;
 
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
     ~Impl()
     {
-        for (const auto& transfer : active) {
-            curl_multi_remove_handle(multi, transfer->easy);
-            curl_easy_cleanup(transfer->easy);
-        }
-        for (CURL* easy : idle) curl_easy_cleanup(easy);
+        // Closing the kept connections writes to them (the end of a TLS session).
+        const PipeSignalIgnored quiet;
+        for (const auto& [key, transfer] : active) curl_multi_remove_handle(multi, transfer->easy.get());
+        active.clear();
+        idle.clear();
         if (multi != nullptr) curl_multi_cleanup(multi);
     }
 
@@ -178,41 +228,48 @@ struct HttpChecker::Impl {
     static std::size_t ReadHeader(char* data, std::size_t size, std::size_t count, void* user)
     {
         constexpr std::string_view kLocation = "location:";
+        auto* transfer = static_cast<Transfer*>(user);
         const std::string_view line(data, size * count);
+        // Each answer (of each redirect) begins with its status line.
+        if (line.starts_with("HTTP/")) transfer->location.clear();
         if (line.size() > kLocation.size() && Lowered(line.substr(0, kLocation.size())) == kLocation) {
             std::string_view value = line.substr(kLocation.size());
             while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
             while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
                 value.remove_suffix(1);
-            static_cast<Transfer*>(user)->location = value;
+            transfer->location = value;
         }
         return size * count;
     }
 
-    void Start(Request request)
+    EasyHandle TakeHandle()
     {
-        auto transfer = std::make_unique<Transfer>();
-        transfer->request = std::move(request);
-        CURL* easy = nullptr;
         if (!idle.empty()) {
-            easy = idle.back();
+            EasyHandle easy = std::move(idle.back());
             idle.pop_back();
-            curl_easy_reset(easy);
-        } else {
-            easy = curl_easy_init();
-            if (easy == nullptr) throw std::runtime_error("libcurl: cannot make a request");
+            return easy;
         }
-        transfer->easy = easy;
-        Transfer* t = transfer.get();
-        active.push_back(std::move(transfer));
+        EasyHandle easy(curl_easy_init());
+        if (easy == nullptr) throw std::runtime_error("libcurl: cannot make a request");
+        return easy;
+    }
 
+    void GiveBack(EasyHandle easy)
+    {
+        curl_easy_reset(easy.get());
+        idle.push_back(std::move(easy));
+    }
+
+    void SetOptions(Transfer& t) const
+    {
+        CURL* easy = t.easy.get();
         // Without these two the program must not ask at all.
         if (curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kSchemes) != CURLE_OK ||
             curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kSchemes) != CURLE_OK)
             throw std::runtime_error("libcurl cannot be kept to http and https");
-        curl_easy_setopt(easy, CURLOPT_URL, t->request.address.c_str());
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, t);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error.data());
+        curl_easy_setopt(easy, CURLOPT_URL, t.request.address.c_str());
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error.data());
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMostRedirects);
@@ -220,34 +277,105 @@ struct HttpChecker::Impl {
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, std::lround(settings.timeoutSeconds * 1000)));
         curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.userAgent.c_str());
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CutBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, t);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &ReadHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, t);
-        if (t->request.rangeGet) {
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+        if (t.request.rangeGet) {
             curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
             curl_easy_setopt(easy, CURLOPT_RANGE, "0-0");
         } else {
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         }
-        if (curl_multi_add_handle(multi, easy) != CURLM_OK)
-            throw std::runtime_error("libcurl: cannot start a request");
+        if (t.request.freshConnection) {
+            curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+            curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+        }
     }
 
-    void Finish(const Request& request, Verdict verdict, std::string reason = {})
+    // The request goes into the set of those under way only once its handle
+    // is set up and in libcurl's hands; where a step fails, the handle goes
+    // back to the idle ones.
+    void Start(Request request)
     {
-        ready.emplace_back(request.tag, Answer{verdict, std::move(reason)});
+        auto transfer = std::make_unique<Transfer>();
+        transfer->request = std::move(request);
+        transfer->easy = TakeHandle();
+        const Transfer* key = transfer.get();
+        try {
+            SetOptions(*transfer);
+            active.emplace(key, std::move(transfer));
+        } catch (...) {
+            if (transfer != nullptr) GiveBack(std::move(transfer->easy));
+            throw;
+        }
+        if (curl_multi_add_handle(multi, key->easy.get()) != CURLM_OK) {
+            const auto failed = active.find(key);
+            GiveBack(std::move(failed->second->easy));
+            active.erase(failed);
+            throw std::runtime_error("libcurl: cannot start a request");
+        }
     }
 
-    static std::string FailureReason(const Transfer& transfer, CURLcode result)
+    void Finish(const Request& request, Verdict verdict)
+    {
+        ready.emplace_back(request.tag, Answer{verdict, {}});
+    }
+
+    // Said on a terminal, so what the server sent in it is escaped.
+    void NotJudged(const Request& request, std::string_view reason)
+    {
+        ready.emplace_back(request.tag, Answer{Verdict::NotJudged, EscapedForTerminal(reason)});
+    }
+
+    static bool RefusedRedirect(const Transfer& transfer, CURLcode result, long code)
+    {
+        return result == CURLE_UNSUPPORTED_PROTOCOL && IsRedirect(code) && !transfer.location.empty();
+    }
+
+    // A request on a kept connection that failed on what came back: the
+    // bytes may be left over from the answer before it on that connection
+    // (a server that sends a body after a HEAD answer), so the answer was
+    // not this address's own.
+    static bool BrokeOnAKeptConnection(const Transfer& transfer, CURLcode result, long code)
+    {
+        switch (result) {
+        case CURLE_UNSUPPORTED_PROTOCOL: // "Received HTTP/0.9 when not allowed"
+            if (RefusedRedirect(transfer, result, code)) return false;
+            break;
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+            break;
+        default:
+            return false;
+        }
+        long connections = 0;
+        curl_easy_getinfo(transfer.easy.get(), CURLINFO_NUM_CONNECTS, &connections);
+        return connections == 0;
+    }
+
+    static std::string FailureReason(const Transfer& transfer, CURLcode result, long code)
     {
         if (result == CURLE_UNSUPPORTED_PROTOCOL) {
             const std::string scheme = SchemeOf(transfer.request.address);
             if (scheme != "http" && scheme != "https") return "not an http or https address: not asked";
-            return "redirected to " + (transfer.location.empty() ? "another scheme" : transfer.location) +
-                   ": only http and https are followed";
+            if (RefusedRedirect(transfer, result, code))
+                return "redirected to " + transfer.location + ": only http and https are followed";
         }
         if (result == CURLE_TOO_MANY_REDIRECTS)
             return "more than " + std::to_string(kMostRedirects) + " redirects";
+        if (result == CURLE_OUT_OF_MEMORY) {
+            // libcurl's code for a header line longer than it takes, once
+            // the request is out (too many lines have a message of their own).
+            long sent = 0;
+            curl_easy_getinfo(transfer.easy.get(), CURLINFO_REQUEST_SIZE, &sent);
+            if (sent > 0)
+                return "Too large response headers: a line longer than " +
+                       std::to_string(CURL_MAX_HTTP_HEADER) + " bytes";
+        }
+        // libcurl's own reason, which names what went wrong in more words
+        // than the code.
         if (transfer.error[0] != '\0') return transfer.error.data();
         return curl_easy_strerror(result);
     }
@@ -255,11 +383,20 @@ struct HttpChecker::Impl {
     void Judge(Transfer& transfer, CURLcode result, Clock::time_point now)
     {
         Request& request = transfer.request;
-        if (result == CURLE_WRITE_ERROR && transfer.cutAfterHeaders) result = CURLE_OK;
-        if (result != CURLE_OK) return Finish(request, Verdict::NotJudged, FailureReason(transfer, result));
-
+        CURL* easy = transfer.easy.get();
         long code = 0;
-        curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &code);
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        if (result == CURLE_WRITE_ERROR && transfer.cutAfterHeaders) result = CURLE_OK;
+        if (result != CURLE_OK) {
+            if (!request.freshConnection && BrokeOnAKeptConnection(transfer, result, code)) {
+                request.freshConnection = true;
+                request.notBefore = now;
+                again.push_back(std::move(request));
+                return;
+            }
+            return NotJudged(request, FailureReason(transfer, result, code));
+        }
+
         if (!request.rangeGet && (code == 405 || code == 501)) {
             // HEAD refused: the first byte with GET instead, in turn with the others.
             request.rangeGet = true;
@@ -269,21 +406,23 @@ struct HttpChecker::Impl {
         }
         if (code >= 200 && code < 300) {
             char* type = nullptr;
-            curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_TYPE, &type);
+            curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type);
             const bool soft404 = IsHtml(type) && NamesMediaFile(request.address);
             return Finish(request, soft404 ? Verdict::HtmlInPlaceOfFile : Verdict::Exists);
         }
         if (code == 404 || code == 410) return Finish(request, Verdict::Missing);
         const std::string status = "HTTP " + std::to_string(code);
+        // A redirect that named an address was followed: this one named none.
+        if (IsRedirect(code)) return NotJudged(request, status + ": the redirect names no address");
         if (code == 429 || code == 503) {
             curl_off_t after = 0;
-            curl_easy_getinfo(transfer.easy, CURLINFO_RETRY_AFTER, &after);
+            curl_easy_getinfo(easy, CURLINFO_RETRY_AFTER, &after);
             if (request.retriesLeft == 0)
-                return Finish(request, Verdict::NotJudged,
-                              status + " after asking " + std::to_string(settings.retries + 1) + " times");
+                return NotJudged(request,
+                                 status + " after asking " + std::to_string(settings.retries + 1) + " times");
             if (static_cast<double>(after) > settings.longestRetryAfter)
-                return Finish(request, Verdict::NotJudged,
-                              status + ", asked to come back after " + std::to_string(after) + " s");
+                return NotJudged(request,
+                                 status + ", asked to come back after " + std::to_string(after) + " s");
             const double delay = after > 0 ? static_cast<double>(after) : settings.retryWithoutTime;
             // The server asked for a pause: none of the requests starts before it ends.
             request.notBefore = now + Seconds(delay);
@@ -292,7 +431,7 @@ struct HttpChecker::Impl {
             again.push_back(std::move(request));
             return;
         }
-        Finish(request, Verdict::NotJudged, status);
+        NotJudged(request, status);
     }
 
     void ReadDone(Clock::time_point now)
@@ -302,14 +441,15 @@ struct HttpChecker::Impl {
             if (message->msg != CURLMSG_DONE) continue;
             CURL* easy = message->easy_handle;
             const CURLcode result = message->data.result;
+            void* mine = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &mine);
+            const auto found = active.find(static_cast<const Transfer*>(mine));
+            if (found == active.end()) continue;
+            const std::unique_ptr<Transfer> transfer = std::move(found->second);
+            active.erase(found);
             curl_multi_remove_handle(multi, easy);
-            const auto it = std::find_if(active.begin(), active.end(),
-                                         [easy](const auto& transfer) { return transfer->easy == easy; });
-            if (it == active.end()) continue;
-            const std::unique_ptr<Transfer> transfer = std::move(*it);
-            active.erase(it);
-            idle.push_back(easy);
             Judge(*transfer, result, now);
+            GiveBack(std::move(transfer->easy));
         }
     }
 };
@@ -341,15 +481,25 @@ std::uint64_t HttpChecker::Requests() const { return impl_->requests; }
 std::vector<std::pair<std::uint64_t, Answer>> HttpChecker::Collect()
 {
     Impl& d = *impl_;
+    const PipeSignalIgnored quiet;
     while (d.ready.empty() && d.pending > 0) {
         Clock::time_point now = Clock::now();
         d.StartWhatMay(now);
         int running = 0;
-        curl_multi_perform(d.multi, &running);
+        // An error here does not pass by itself: asking again would only
+        // spin, so the run stops and says why, as curl's own examples do.
+        const CURLMcode performed = curl_multi_perform(d.multi, &running);
+        if (performed != CURLM_OK)
+            throw std::runtime_error(std::string("cannot go on asking the server: ") +
+                                     curl_multi_strerror(performed));
         now = Clock::now();
         d.ReadDone(now);
         if (!d.ready.empty()) break;
-        curl_multi_poll(d.multi, nullptr, 0, static_cast<int>(d.PollMilliseconds(now)), nullptr);
+        const CURLMcode waited =
+            curl_multi_poll(d.multi, nullptr, 0, static_cast<int>(d.PollMilliseconds(now)), nullptr);
+        if (waited != CURLM_OK)
+            throw std::runtime_error(std::string("cannot wait for the server's answers: ") +
+                                     curl_multi_strerror(waited));
     }
     d.pending -= d.ready.size();
     return std::exchange(d.ready, {});

@@ -27,6 +27,8 @@ std::string ExecutableFolder()
     if (length > 0 && static_cast<std::size_t>(length) < path.size()) {
         path.resize(static_cast<std::size_t>(length));
     } else {
+        // The kernel hands the name the program was started by as an address.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
         char* resolved = started == nullptr ? nullptr : realpath(started, nullptr);
         if (resolved == nullptr) return {};

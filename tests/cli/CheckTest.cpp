@@ -12,6 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -139,7 +140,45 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  {},
                  1,
-                 "file:///etc/img1_qtr.jpg: not an http or https address: not asked"}),
+                 "file:///etc/img1_qtr.jpg: not an http or https address: not asked"},
+        // Answers that are not HTTP/1.x are said with libcurl's own reason:
+        // nothing was redirected.
+        KeptCase{"StatusLineNotHttp",
+                 "raw/foo/series/3/-/",
+                 1,
+                 {},
+                 1,
+                 "img1_qtr.jpg: Received HTTP/0.9 when not allowed\n"},
+        KeptCase{"StatusCodeNotANumber",
+                 "raw/version/series/3/-/",
+                 1,
+                 {},
+                 1,
+                 "img1_qtr.jpg: Unsupported HTTP version in response\n"},
+        KeptCase{"IcyStatusLine",
+                 "raw/icy/series/3/-/",
+                 1,
+                 {},
+                 1,
+                 "img1_qtr.jpg: Received HTTP/0.9 when not allowed\n"},
+        KeptCase{"Http09Answer",
+                 "raw/http09/series/3/-/",
+                 1,
+                 {},
+                 1,
+                 "img1_qtr.jpg: Received HTTP/0.9 when not allowed\n"},
+        KeptCase{"RedirectWithoutLocation",
+                 "status/302/series/3/-/",
+                 1,
+                 {},
+                 1,
+                 "img1_qtr.jpg: HTTP 302: the redirect names no address\n"},
+        KeptCase{"HeaderLineOfOneMebibyte",
+                 "bigheader/series/3/-/",
+                 1,
+                 {},
+                 1,
+                 "img1_qtr.jpg: Too large response headers: a line longer than 102400 bytes\n"}),
     [](const testing::TestParamInfo<KeptCase>& info) { return info.param.name; });
 
 // A file: address of a file that is there: read, it would count as found.
@@ -163,6 +202,31 @@ TEST(CheckSchemes, ARedirectToFtpSendsNothingThere)
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(server.Stats()["ftp"], 0) << r.err;
+}
+
+// What a server sends reaches the terminal written out: a Location with a
+// right-to-left override and a CSI, as a C1 control and as a lone byte
+// (libcurl itself refuses a Location with ASCII controls in it).
+TEST(CheckSchemes, TheServersTextIsShownEscaped)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const std::string location = "ftp://h.example/\xE2\x80\xAEgpj.exe\xC2\x9B"
+                                 "2J\x9B"
+                                 "31m";
+    std::string hex;
+    for (const char c : location) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[static_cast<unsigned char>(c) & 15];
+    }
+    const std::string base = server.Address("location/" + hex + "/series/3/-/");
+    const Outcome r = RunList(ServerLaunch({"--base=" + base, "--last=1", "--check"}));
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_TRUE(Contains(r.err, base + "img1_qtr.jpg: redirected to ftp://h.example/\\u202egpj.exe\\u009b2J"
+                                       "\\x9b31m: only http and https are followed\n"))
+        << r.err;
+    for (const std::string raw : {"\xE2\x80\xAE", "\x9B"}) EXPECT_FALSE(Contains(r.err, raw)) << r.err;
 }
 
 // ---- How the server is asked -----------------------------------------------------------
@@ -260,6 +324,61 @@ TEST_P(JobsAtOnce, KeepTheOrderAndAreNeverExceeded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, JobsAtOnce, testing::Values(1, 4, 16));
+
+// A server that sends a body after its HEAD answers: the bytes left on a kept
+// connection break the next answer on it. Each address is judged on an
+// answer of its own, asked again on a fresh connection.
+TEST(CheckRequests, ABrokenKeptConnectionIsAskedAgainOnAFreshOne)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const Outcome r =
+        RunList(ServerLaunch({"--check", "--lf", server.Address("headbody/series/5/-/p[1-6].jpg")}));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    std::string expected;
+    for (int n = 1; n <= 5; ++n)
+        expected += server.Address("headbody/series/5/-/p" + std::to_string(n) + ".jpg\n");
+    EXPECT_EQ(r.out, expected);
+    EXPECT_TRUE(Contains(r.err, " s: 5 found, 1 missing, 0 HTML pages in place of a file, 0 not judged ("))
+        << r.err;
+    // At most once more each, never twice on the same answer.
+    EXPECT_LE(server.Stats()["requests"], 12);
+}
+
+// A connection the server resets before it answers: that address is not
+// judged, and the run goes on to the next one and ends as usual.
+TEST(CheckRequests, AResetConnectionEndsOnlyItsRequest)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const Outcome r = RunList(ServerLaunch(
+        {"--check", "--lf", server.Address("reset/p1.jpg"), server.Address("series/3/-/p[1-2].jpg")}));
+    EXPECT_EQ(r.exitStatus, 1) << r.err;
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.out, server.Address("series/3/-/p1.jpg\n") + server.Address("series/3/-/p2.jpg\n"));
+    EXPECT_TRUE(Contains(r.err, server.Address("reset/p1.jpg") + ": ")) << r.err;
+    EXPECT_TRUE(Contains(r.err, " s: 2 found, 0 missing, 0 HTML pages in place of a file, 1 not judged ("))
+        << r.err;
+}
+
+// The pipe signal is ignored only while libcurl works: a reader of a checked
+// list that stops early still ends the program as it ends cat, by SIGPIPE and
+// without a word; a caller that ignores SIGPIPE gets the error.
+TEST(CheckRequests, AReaderThatStopsEndsTheRunAsItEndsAPlainOne)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    for (const bool ignored : {false, true}) {
+        Launch launch = ServerLaunch({"--base=" + server.Address("series/5/-/"), "--last=5", "--check"});
+        launch.output = Output::ClosedPipe;
+        launch.pipeSignalIgnored = ignored;
+        const Outcome r = RunList(launch);
+        EXPECT_EQ(r.signal, ignored ? 0 : SIGPIPE) << ignored;
+        EXPECT_EQ(r.exitStatus, ignored ? 1 : -1) << ignored;
+        EXPECT_EQ(r.err, ignored ? "quorvane-list: cannot write standard output: Broken pipe\n" : "")
+            << ignored;
+    }
+}
 
 // http_proxy is honoured as curl honours it: an address is asked through the
 // proxy (here the test server itself, for a host name that never resolves),
@@ -704,6 +823,48 @@ TEST(CheckProgress, OnATerminalOneLineRedrawnAtMostTenTimesASecond)
     EXPECT_TRUE(Contains(r.err, "\rchecked 0 of 30: 0 found, 0 missing, 0 not judged; ")) << r.err;
     EXPECT_TRUE(Contains(r.err, "\r\x1b[Kquorvane-list: checked 30 addresses in ")) << r.err;
     EXPECT_TRUE(r.err.ends_with(Summary(24, 6, 0, 0) + "30 requests)\n")) << r.err;
+}
+
+// ---- When the network cannot be waited for ------------------------------------------------
+
+// The wait for the answers fails for good (here: more connections to wait on
+// than the process may now have files open, which makes poll fail with
+// EINVAL): the run stops with one line saying why, at once, instead of
+// trying again in a loop at full speed.
+TEST(CheckFailures, AWaitThatCannotGoOnEndsTheRun)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    constexpr int kJobs = 16;
+    Launch launch = ServerLaunch({"--base=" + server.Address("slow/4/series/99/-/"), "--last=30", "--check",
+                                  "--jobs=" + std::to_string(kJobs), "--lf"});
+    // The leak check at the end of a sanitizer build's run would need more files.
+    launch.setEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
+    int outFd = -1;
+    int errFd = -1;
+    const pid_t pid = Start(launch, outFd, errFd);
+    // Until every connection is open and waiting at the server (bounded).
+    bool waiting = false;
+    for (int i = 0; i < 600 && !waiting; ++i) {
+        waiting = server.Stats()["most-open"] >= kJobs;
+        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Fewer than the connections, but room for the few files the program
+    // (and a sanitizer build's checks) may open once they are closed.
+    const rlimit fewFiles{8, 8};
+    const bool limited = waiting && prlimit(pid, RLIMIT_NOFILE, &fewFiles, nullptr) == 0;
+    const auto limitedAt = std::chrono::steady_clock::now();
+    if (!limited) kill(pid, SIGKILL);
+    const Outcome r = Finish(pid, outFd, errFd);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - limitedAt).count();
+    ASSERT_TRUE(limited) << (waiting ? "prlimit failed" : "the requests never reached the server") << r.err;
+    EXPECT_EQ(r.exitStatus, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "quorvane-list: cannot wait for the server's answers: Unrecoverable error in select/poll\n");
+    // Before the server's 4 s are over.
+    EXPECT_LT(seconds, 3.0);
 }
 
 // ---- Ctrl+C -----------------------------------------------------------------------------

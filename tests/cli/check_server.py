@@ -34,6 +34,15 @@ A path is read from the left: behaviours, then the series the address belongs to
   soft404/...              a missing address gets 200 and an HTML page
   status/CODE/...          always CODE
   deny/N,M/...             403 for the addresses numbered N and M
+  raw/KIND/...             an answer that is not HTTP/1.x, then the connection closed: "foo"
+                           (the status line "FOO BAR"), "version" ("HTTP/1.1 abc OK"), "icy"
+                           ("ICY 200 OK"), "http09" (a bare body, as HTTP/0.9 sent it)
+  headbody/...             a HEAD answer is followed by a body all the same, a moment after its
+                           headers, on a connection that is kept open (so its bytes come
+                           before the next answer on it); GET as usual
+  bigheader/...            a 1 MiB header line in every answer
+  location/HEX/...         302 to the bytes HEX stands for, sent as they are
+  reset/...                the connection reset (RST) before any answer
 
 A request in absolute form (through a proxy) is answered for its path and counted as proxied.
 The FTP port says that every file exists, so that a check that lets ftp: through is seen
@@ -48,6 +57,7 @@ import shutil
 import socket
 import socketserver
 import ssl
+import struct
 import subprocess
 import sys
 import tempfile
@@ -67,6 +77,9 @@ LOG_LIMIT = 100000
 TYPES = {"jpg": "image/jpeg", "jpeg": "image/jpeg", "png": "image/png", "gif": "image/gif",
          "mp4": "video/mp4", "mp3": "audio/mpeg", "zip": "application/zip"}
 PICTURE = b"\xff" * 1000
+RAW_ANSWERS = {"foo": b"FOO BAR\r\n\r\n", "version": b"HTTP/1.1 abc OK\r\nContent-Length: 0\r\n\r\n",
+               "icy": b"ICY 200 OK\r\nContent-Length: 0\r\n\r\n",
+               "http09": b"<html><body>an answer of long ago</body></html>\n"}
 MISSING_PAGE = b"<!DOCTYPE html><html><body><p>Not here.</p></body></html>\n"
 
 
@@ -130,11 +143,20 @@ class Handler(BaseHTTPRequestHandler):
         # The request stops counting as open before its answer leaves, so that a client
         # that waits for the answer before its next request is never seen twice.
         self.close_request_count()
-        lines = [f"HTTP/1.1 {code} {reason}"]
         headers = dict(headers)
         headers.setdefault("Content-Length", str(len(body)))
-        lines += [f"{k}: {v}" for k, v in headers.items()]
-        data = ("\r\n".join(lines) + "\r\n\r\n").encode()
+        if self.big_header:
+            headers["X-Filler"] = "a" * (1 << 20)
+        # A value given as bytes goes out as it is.
+        lines = [f"HTTP/1.1 {code} {reason}".encode()]
+        lines += [k.encode() + b": " + (v if isinstance(v, bytes) else v.encode()) for k, v in headers.items()]
+        data = b"\r\n".join(lines) + b"\r\n\r\n"
+        if head and self.head_body:
+            self.wfile.write(data)
+            self.wfile.flush()
+            time.sleep(0.2)
+            self.wfile.write(body or MISSING_PAGE[:int(headers["Content-Length"])])
+            return
         self.wfile.write(data if head else data + body)
 
     def close_request_count(self):
@@ -145,6 +167,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def answer(self, head):
         self.counted = True
+        self.head_body = False
+        self.big_header = False
         with LOCK:
             OPEN[0] += 1
             STATS["most-open"] = max(STATS["most-open"], OPEN[0])
@@ -213,6 +237,24 @@ class Handler(BaseHTTPRequestHandler):
         if kind == "status":
             return self.send(int(parts[1]), "As Asked", {"Content-Type": "text/html"},
                              MISSING_PAGE, head)
+        if kind == "raw":
+            self.close_request_count()
+            self.close_connection = True
+            return self.wfile.write(RAW_ANSWERS[parts[1]])
+        if kind == "headbody":
+            self.head_body = True
+            return self.route(parts[1:], rest, head)
+        if kind == "bigheader":
+            self.big_header = True
+            return self.route(parts[1:], rest, head)
+        if kind == "location":
+            return self.send(302, "Found", {"Location": bytes.fromhex(parts[1])}, head=head)
+        if kind == "reset":
+            self.close_request_count()
+            self.close_connection = True
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            os.close(self.connection.detach())  # closed with no time to linger: a reset
+            return None
         return self.send(400, "Bad Path", {}, head=head)
 
     def series(self, last, holes, name, head, soft404):
