@@ -7,22 +7,26 @@
 # load on the machine hits all alike), wall time of that run and peak
 # memory; then the ratios.
 #
-#   bench/cli_throughput.sh [build folder] [count]
+#   bench/cli_throughput.sh [build folder] [count] [earlier build folder...]
 #
-# The build folder defaults to build/; count to 10000000. First checks, on a
-# smaller range, that each pair writes the same lines.
+# The build folder defaults to build/; count to 10000000. With earlier builds
+# given, their quorvane-list writes the default list in the same turns, for
+# a figure before and after a change. First checks, on a smaller range, that
+# each pair writes the same lines. The load average is printed before and
+# after, since the machine may be shared.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 count=${2:-10000000}
+earlier=("${@:3}")
 list=$build/cli/quorvane-list
 reference=$build/bench/reference_writer
 base=http://www.example.com/pic/gallery1/img
 sample=https://h.example/scans/page007.png
 runs=9
 
-for exe in "$list" "$reference"; do
+for exe in "$list" "$reference" "${earlier[@]/%//cli/quorvane-list}"; do
     if [ ! -x "$exe" ]; then
         echo "no executable at $exe (build first, or pass the build folder)" >&2
         exit 1
@@ -55,7 +59,14 @@ if ! cmp -s <("$list" --last "$check" --lf) <(seq -f "${base}%.0f_qtr.jpg" 1 "$c
     echo "quorvane-list --lf and seq -f differ on 1..$check" >&2
     exit 1
 fi
+for folder in "${earlier[@]}"; do
+    if ! cmp -s <("$list" --last "$check") <("$folder/cli/quorvane-list" --last "$check"); then
+        echo "quorvane-list of $folder writes other lines for 1..$check" >&2
+        exit 1
+    fi
+done
 echo "same lines for 1..$check: yes"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
 
 # measure NAME COMMAND...: one run; keeps the best CPU time per name (bash's
 # time, to the millisecond). The first run of a name also takes its peak
@@ -88,6 +99,7 @@ for _ in $(seq "$runs"); do
         measure "list-${names[$i]}" "$list" --last "$count" ${opts[$i]}
     done
     measure pattern "$list" "${base}[1-$count]_qtr.jpg"
+    for i in "${!earlier[@]}"; do measure "earlier-$i" "${earlier[$i]}/cli/quorvane-list" --last "$count"; done
 done
 for _ in 1 2 3; do
     for i in "${!shapes[@]}"; do measure "shape-${shapes[$i]}" "$list" "${patterns[$i]}"; done
@@ -103,6 +115,7 @@ for i in "${!names[@]}"; do
     row "quorvane-list (${names[$i]})" "list-${names[$i]}"
 done
 row "quorvane-list PATTERN (default)" pattern
+for i in "${!earlier[@]}"; do row "$(basename "${earlier[$i]}"): quorvane-list" "earlier-$i"; done
 for i in "${!shapes[@]}"; do row "PATTERN ${shapes[$i]} (best of 3)" "shape-${shapes[$i]}"; done
 row "seq -f (LF)" seq
 for i in "${!names[@]}"; do
@@ -112,3 +125,8 @@ done
 awk -v p="${cpu[pattern]}" -v l="${cpu[list-default]}" -v r="${cpu[ref-default]}" \
     'BEGIN { printf "pattern / options (default list): %.2fx CPU; pattern / reference: %.2fx CPU\n", p / l, p / r }'
 awk -v l="${cpu[list-default]}" -v s="${cpu[seq]}" 'BEGIN { printf "seq -f / quorvane-list: %.1fx CPU\n", s / l }'
+for i in "${!earlier[@]}"; do
+    awk -v l="${cpu[list-default]}" -v e="${cpu[earlier-$i]}" -v n="$(basename "${earlier[$i]}")" \
+        'BEGIN { printf "quorvane-list / %s: %.2fx CPU\n", n, l / e }'
+done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
