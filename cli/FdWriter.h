@@ -24,7 +24,9 @@ public:
     FdWriter(const FdWriter&) = delete;
     FdWriter& operator=(const FdWriter&) = delete;
 
-    void Put(std::string_view text)
+    // Inlined where a line is made: a call for each of its four or five
+    // pieces cost a fifth of the instructions of a line, and more time.
+    [[gnu::always_inline]] void Put(std::string_view text)
     {
         if (text.size() > kSize - used_) {
             Flush();
