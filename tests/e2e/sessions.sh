@@ -143,7 +143,9 @@ for row in "${cases[@]}"; do
         dbus-daemon --session --address="unix:path=$work/runtime/bus" --nofork --nopidfile \
             >"$work/bus.log" 2>&1 &
         bus_pid=$!
-        await test -S "$work/runtime/bus" || fail "the test's bus did not start: $(cat "$work/bus.log")"
+        # No program runs yet: the one of the case before, long ended, must not
+        # cut the wait short (await stops when the program it watches ends).
+        pid='' await test -S "$work/runtime/bus" || fail "the test's bus did not start: $(cat "$work/bus.log")"
     fi
     launch_program env "${settings[@]}" "$app"
 
