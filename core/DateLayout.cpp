@@ -15,23 +15,6 @@ void AppendPadded(std::string& out, unsigned value, std::size_t width)
     out.append(begin, end);
 }
 
-// Hands each part of a layout to `visit` in order: a code's length and its
-// last letter ('%' for "%%"), or text (length 0 and the character).
-template <class Visit>
-void ForEachPart(std::string_view layout, Visit visit)
-{
-    for (std::size_t i = 0; i < layout.size();) {
-        const std::size_t code = layout[i] == '%' ? LayoutCodeLength(layout.substr(i)) : 0;
-        if (code == 0) {
-            visit(std::size_t{0}, layout[i]);
-            ++i;
-            continue;
-        }
-        visit(code, layout[i + code - 1]);
-        i += code;
-    }
-}
-
 } // namespace
 
 std::size_t LayoutCodeLength(std::string_view text)
@@ -57,7 +40,7 @@ std::size_t LayoutCodeLength(std::string_view text)
 
 void AppendDate(std::string& out, CivilDate date, std::string_view layout)
 {
-    ForEachPart(layout, [&](std::size_t code, char what) {
+    ForEachLayoutPart(layout, [&](std::size_t code, char what) {
         const std::size_t width = code == 3 ? 0 : (what == 'j' ? 3 : 2);
         switch (code == 0 ? '\0' : what) {
         case 'Y':
@@ -86,7 +69,7 @@ LayoutShape ShapeOf(std::string_view layout)
 {
     LayoutShape shape;
     bool firstPart = true;
-    ForEachPart(layout, [&](std::size_t code, char what) {
+    ForEachLayoutPart(layout, [&](std::size_t code, char what) {
         const bool text = code == 0 || what == '%';
         if (text) {
             shape.text += what;

@@ -19,6 +19,23 @@ std::size_t LayoutCodeLength(std::string_view text);
 /// The codes, as a message lists them.
 inline constexpr char kLayoutCodes[] = "%Y %y %m %-m %d %-d %j %-j %%";
 
+/// Hands each part of a layout to `visit` in order: a code's length and its
+/// last letter ('%' for "%%"), or text (length 0 and the character).
+template <class Visit>
+void ForEachLayoutPart(std::string_view layout, Visit visit)
+{
+    for (std::size_t i = 0; i < layout.size();) {
+        const std::size_t code = layout[i] == '%' ? LayoutCodeLength(layout.substr(i)) : 0;
+        if (code == 0) {
+            visit(std::size_t{0}, layout[i]);
+            ++i;
+            continue;
+        }
+        visit(code, layout[i + code - 1]);
+        i += code;
+    }
+}
+
 void AppendDate(std::string& out, CivilDate date, std::string_view layout);
 
 /// What a layout writes besides the digits of its codes, the same for every

@@ -259,6 +259,7 @@ bool Slow(const Pattern& pattern, const std::vector<PatternPiece>& pieces,
 void CheckName(const std::string& name)
 {
     if (name.empty() || name.front() == '/') Fault("a name that leaves the folder: '" + name + "'");
+    if (name == "-") Fault("a name that is standard output to curl");
     std::size_t start = 0;
     for (;;) {
         const std::size_t slash = name.find('/', start);

@@ -352,7 +352,11 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Escapes", "h/[1-1]", "\\#1 \\[x\\] \\\\ # #x", {"#1 [x] \\ # #x"}},
         NameCase{"DotsWithOtherText", "h/{a,.}", "#1.x", {"a.x", "..x"}},
         NameCase{"ThreeDots", "h/{...,....}", "#1", {"...", "...."}},
-        NameCase{"EmptyItemBesideText", "h/{a,}", "x#1.jpg", {"xa.jpg", "x.jpg"}}),
+        NameCase{"EmptyItemBesideText", "h/{a,}", "x#1.jpg", {"xa.jpg", "x.jpg"}},
+        // The "/" of a date's layout makes folders, as the template's does.
+        NameCase{"SlashesOfADateLayout", "h/[2024-01-31|%Y/%m]", "#1.jpg", {"2024/01.jpg"}},
+        NameCase{"SlashesOfALinkedLayout", "h/[2024-01-31]", "x[#1|/%Y/%-m]/[#1|%%...]", {"x/2024/1/%..."}},
+        NameCase{"DashBesideText", "h/{-,a}", "#1-", {"--", "a-"}}),
     [](const testing::TestParamInfo<NameCase>& info) { return info.param.name; });
 // clang-format on
 
@@ -391,8 +395,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedNameCase{"EmptyValueAlone", "h/{a,}", "d/#1", 2},
         RefusedNameCase{"TwoValuesMakingDotDot", "h/{.,a}{.,b}", "#1#2", 0},
         RefusedNameCase{"SlashInAValue", "h/{a,b/c}", "#1.jpg", 0},
-        RefusedNameCase{"SlashInADateLayout", "h/[2024-01-01|%Y/%m]", "#1.jpg", 0},
-        RefusedNameCase{"SlashInALinkedLayout", "h/[2024-01-01]", "x[#1|%Y/%m]", 1},
+        RefusedNameCase{"DotDotInADateLayout", "h/[2024-01-01]", "[#1|%Y/../%m]", 0},
+        RefusedNameCase{"DateLayoutLeadingSlash", "h/[2024-01-01]", "[#1|/%Y]", 0},
+        RefusedNameCase{"DateLayoutEmptyPart", "h/[2024-01-01|%Y//%m]", "a/#1", 2},
+        RefusedNameCase{"DateLayoutTrailingSlash", "h/[2024-01-01]", "[#1|%Y/]", 0},
+        RefusedNameCase{"StandardOutput", "h/[1-1]", "-", 0},
+        RefusedNameCase{"StandardOutputFromAList", "h/{a,-}{,b}", "#1#2", 0},
         RefusedNameCase{"NoSuchCounter", "h/[1-2]", "#2", 1},
         RefusedNameCase{"ShiftedList", "h/{a,b}", "[#1+1]", 3}),
     [](const testing::TestParamInfo<RefusedNameCase>& info) { return info.param.name; });
