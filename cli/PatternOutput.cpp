@@ -75,6 +75,166 @@ std::optional<std::size_t> PlaceOfEdgeByte(const std::vector<PatternPiece>& piec
 
 bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
 
+// A line break in an address would end its line in every format.
+void CheckLineBreaks(const std::string& text, const Pattern& pattern)
+{
+    if (const auto at = PlaceOfByte(pattern, IsLineBreak))
+        throw PatternUsageError("an address cannot hold a line break: it would split its line in two", text,
+                                *at);
+}
+
+// "'#1'", "'#1' and '#3'", "'#1', '#2' and '#3'".
+std::string CounterNames(const std::vector<std::size_t>& counters)
+{
+    std::string names;
+    for (std::size_t i = 0; i < counters.size(); ++i) {
+        if (i > 0) names += i + 1 == counters.size() ? " and " : ", ";
+        names += "'#" + std::to_string(counters[i] + 1) + "'";
+    }
+    return names;
+}
+
+// How many addresses share a name when `counters` are left out of it, as
+// a message says it.
+std::string HowMany(const Pattern& pattern, const std::vector<std::size_t>& counters)
+{
+    std::uint64_t count = 1;
+    for (const std::size_t c : counters) {
+        if (pattern.counters[c].IsOpen()) return "every address of the open range";
+        count *= pattern.counters[c].count; // at most the pattern's count
+    }
+    return std::to_string(count) + " addresses";
+}
+
+std::string Verb(const std::vector<std::size_t>& counters) { return counters.size() == 1 ? " is" : " are"; }
+
+// The first address of a pattern, its open range at its first value.
+std::string FirstAddress(const Pattern& pattern)
+{
+    return MakeText(pattern, pattern.pieces, std::vector<std::uint64_t>(pattern.counters.size()));
+}
+
+// Every name must tell its address apart from the others.
+void CheckNamesDiffer(const std::string& text, const Pattern& pattern, const NameTemplate& name)
+{
+    const std::vector<std::size_t> left = CountersLeftOut(name, pattern);
+    if (left.empty()) return;
+    const std::string first =
+        MakeText(pattern, name.pieces, std::vector<std::uint64_t>(pattern.counters.size()));
+    throw PatternUsageError("--name would give '" + first + "' to " + HowMany(pattern, left) + ": " +
+                                CounterNames(left) + Verb(left) + " not used",
+                            text, pattern.counters[left.front()].position);
+}
+
+// A piece as a name template writes it: text with # [ ] \ escaped, a
+// value as #N, a linked value as [#N+S|LAYOUT].
+std::string AsNameTemplate(const Pattern& pattern, const PatternPiece& piece)
+{
+    if (const std::string* text = piece.Text()) {
+        std::string escaped;
+        for (const char c : *text) {
+            if (c == '#' || c == '[' || c == ']' || c == '\\') escaped += '\\';
+            escaped += c;
+        }
+        return escaped;
+    }
+    std::string number = "#" + std::to_string(*piece.CounterIndex() + 1);
+    const LinkPiece* link = piece.Link();
+    if (link == nullptr || (link->shift.amount == 0 && !link->layout)) return number;
+    std::string written = "[" + number;
+    if (link->shift.amount != 0) {
+        written += (link->shift.amount > 0 ? "+" : "") + std::to_string(link->shift.amount);
+        if (pattern.counters[link->counter].IsDate()) written += link->shift.months ? "m" : "d";
+    }
+    if (link->layout) written += "|" + *link->layout;
+    return written + "]";
+}
+
+// Whether a value of a piece can write one of `characters`.
+bool ValueCanWrite(const Pattern& pattern, const PatternPiece& piece, std::string_view characters)
+{
+    const Counter& counter = pattern.counters[*piece.CounterIndex()];
+    if (const List* list = counter.AsList())
+        return std::any_of(list->items.begin(), list->items.end(), [&](const std::string& item) {
+            return item.find_first_of(characters) != std::string::npos;
+        });
+    return counter.IsDate() &&
+           ShapeOf(LayoutOf(pattern, piece)).text.find_first_of(characters) != std::string::npos;
+}
+
+// curl --remote-name-all saves each download under the file name of its
+// address: the part of the path after its last "/". Addresses that differ
+// only outside it would overwrite one another: refused, with a --name
+// that tells them apart.
+void CheckRemoteNamesDiffer(const std::string& text, const Pattern& pattern)
+{
+    // The address's parts between "/" up to the query, each as a name
+    // template, and the counters of each.
+    struct Part {
+        std::string name;
+        std::vector<bool> counters;
+    };
+    std::vector<Part> parts(1, Part{{}, std::vector<bool>(pattern.counters.size())});
+    std::vector<bool> inQuery(pattern.counters.size());
+    bool query = false;
+    for (const PatternPiece& piece : pattern.pieces) {
+        if (query) {
+            if (const auto c = piece.CounterIndex()) inQuery[*c] = true;
+            continue;
+        }
+        if (const std::string* text = piece.Text()) {
+            for (const char c : *text) {
+                if (c == '?' || c == '#') {
+                    query = true;
+                    break;
+                }
+                if (c == '/') {
+                    parts.push_back(Part{{}, std::vector<bool>(pattern.counters.size())});
+                } else {
+                    parts.back().name +=
+                        AsNameTemplate(pattern, PatternPiece{TextPiece{std::string(1, c)}, 0});
+                }
+            }
+            continue;
+        }
+        parts.back().name += AsNameTemplate(pattern, piece);
+        parts.back().counters[*piece.CounterIndex()] = true;
+        // A value that can hold a "/" begins the file name after it, one
+        // that can hold a "?" or "#" the query.
+        if (ValueCanWrite(pattern, piece, "/"))
+            parts.push_back(Part{{}, std::vector<bool>(pattern.counters.size())});
+        if (ValueCanWrite(pattern, piece, "?#")) query = true;
+    }
+    const Part& file = parts.back();
+    std::vector<std::size_t> left;
+    for (std::size_t c = 0; c < pattern.counters.size(); ++c)
+        if (!file.counters[c] && pattern.counters[c].count > 1) left.push_back(c);
+    if (left.empty()) return;
+
+    // The suggestion: the parts with a counter left out as folders, then the
+    // file name; a counter of the query alone, as a folder of its own.
+    std::string suggestion;
+    std::vector<bool> placed(pattern.counters.size());
+    for (std::size_t p = 0; p + 1 < parts.size(); ++p) {
+        if (std::none_of(left.begin(), left.end(), [&](std::size_t c) { return parts[p].counters[c]; }))
+            continue;
+        suggestion += parts[p].name + "/";
+        for (std::size_t c = 0; c < placed.size(); ++c) placed[c] = placed[c] || parts[p].counters[c];
+    }
+    for (const std::size_t c : left)
+        if (!placed[c]) suggestion += "#" + std::to_string(c + 1) + "/";
+    suggestion += file.name.empty() ? "file" : file.name;
+
+    std::string first = FirstAddress(pattern);
+    first = first.substr(0, first.find_first_of("?#"));
+    first = first.substr(first.rfind('/') + 1);
+    throw PatternUsageError("curl would save " + HowMany(pattern, left) + " as '" + first +
+                                "': " + CounterNames(left) + Verb(left) +
+                                " not in the file name; tell them apart with --name, such as --name='" +
+                                suggestion + "'",
+                            text, pattern.counters[left.front()].position);
+}
+
 void CheckForAria2(const std::string& text, const Pattern& pattern)
 {
     if (const auto at = PlaceOfByte(pattern, [](char c) { return IsLineBreak(c) || c == '\t'; }))
@@ -269,6 +429,7 @@ PatternList ReadPatterns(const Invocation& invocation)
                                         text, 0);
             total += entry.pattern.count;
         }
+        CheckLineBreaks(text, entry.pattern);
         if (invocation.format == ListFormat::Aria2) CheckForAria2(text, entry.pattern);
         if (invocation.name) {
             try {
@@ -278,17 +439,29 @@ PatternList ReadPatterns(const Invocation& invocation)
             }
             if (invocation.format == ListFormat::Aria2)
                 CheckNameForAria2(*invocation.name, *entry.name, entry.pattern);
+            CheckNamesDiffer(text, entry.pattern, *entry.name);
+            list.namesMakeFolders = list.namesMakeFolders || MakesFolders(*entry.name, entry.pattern);
+        } else if (invocation.format == ListFormat::Curl) {
+            CheckRemoteNamesDiffer(text, entry.pattern);
         }
         list.entries.push_back(std::move(entry));
     }
-    list.namesMakeFolders = invocation.name && invocation.name->find('/') != std::string::npos;
     return list;
 }
 
 std::string ListHeader(const PatternList& list)
 {
-    // Names in folders: curl makes the folders it writes into.
-    return list.format == ListFormat::Curl && list.namesMakeFolders ? "create-dirs\n" : "";
+    if (list.format != ListFormat::Curl) return "";
+    // The addresses as they are, never globbed again by curl; each download
+    // in a file: under its name, in the folders curl makes, or under the
+    // file name of its address.
+    std::string header = "globoff\n";
+    if (list.entries.empty() || !list.entries.front().name) {
+        header += "remote-name-all\n";
+    } else if (list.namesMakeFolders) {
+        header += "create-dirs\n";
+    }
+    return header;
 }
 
 ListOutcome FindOpenEnds(PatternList& list, CheckedRun& run)

@@ -49,7 +49,7 @@ struct PatternList {
     std::vector<Entry> entries;
     ListFormat format = ListFormat::List;
     bool lineFeeds = false;
-    bool namesMakeFolders = false; // a name template holds a "/"
+    bool namesMakeFolders = false; // a name holds a "/" (of the template or a layout)
 
     /// The number of addresses of all the patterns, open ranges counted
     /// as far as their ends are found.
@@ -58,8 +58,9 @@ struct PatternList {
 };
 
 /// Reads the patterns and the name template of an invocation, and checks
-/// that the chosen format can hold every address and name they make.
-/// Throws PatternUsageError.
+/// that the chosen format can hold every address and name they make, and
+/// that no two addresses get the same name (from --name, or for curl
+/// without it, from the file name of the address). Throws PatternUsageError.
 PatternList ReadPatterns(const Invocation& invocation);
 
 /// Finds where the open ranges end, asking the server: for each pattern
@@ -70,8 +71,9 @@ ListOutcome FindOpenEnds(PatternList& list, CheckedRun& run);
 /// Writes the list; errors of the writer leave as they come.
 void WritePatternList(const PatternList& list, FdWriter& writer);
 
-/// What the format writes before the first address: curl's create-dirs
-/// when the names make folders; otherwise nothing.
+/// What the format writes before the first address: for curl, globoff
+/// (the addresses are not globbed again), then remote-name-all without
+/// --name, create-dirs when the names make folders; otherwise nothing.
 std::string ListHeader(const PatternList& list);
 
 /// The addresses of the patterns one at a time, each with the text its

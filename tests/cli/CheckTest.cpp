@@ -452,19 +452,19 @@ INSTANTIATE_TEST_SUITE_P(
             "{S}/series/4/-/a3.png\n{S}/series/4/-/a4.png\n{S}/series/9/1-7/b08.png\n"
             "{S}/series/9/1-7/b09.png\n"},
         PatternCase{"Aria2WithNames",
-                    {"--check", "--format=aria2", "--name=page#1.jpg", "{S}/series/3/2/{x,y}[1-4].jpg"},
-                    "{S}/series/3/2/x1.jpg\n  out=pagex.jpg\n{S}/series/3/2/x3.jpg\n  out=pagex.jpg\n"
-                    "{S}/series/3/2/y1.jpg\n  out=pagey.jpg\n{S}/series/3/2/y3.jpg\n  out=pagey.jpg\n"},
+                    {"--check", "--format=aria2", "--name=page#1#2.jpg", "{S}/series/3/2/{x,y}[1-4].jpg"},
+                    "{S}/series/3/2/x1.jpg\n  out=pagex1.jpg\n{S}/series/3/2/x3.jpg\n  out=pagex3.jpg\n"
+                    "{S}/series/3/2/y1.jpg\n  out=pagey1.jpg\n{S}/series/3/2/y3.jpg\n  out=pagey3.jpg\n"},
         PatternCase{"CurlWithNamesInFolders",
                     {"--check", "--format=curl", "--name=d#1/#2.jpg", "{S}/series/2/-/{a,b}/p[1-3].jpg"},
-                    "create-dirs\n"
+                    "globoff\ncreate-dirs\n"
                     "url = \"{S}/series/2/-/a/p1.jpg\"\noutput = \"da/1.jpg\"\n"
                     "url = \"{S}/series/2/-/a/p2.jpg\"\noutput = \"da/2.jpg\"\n"
                     "url = \"{S}/series/2/-/b/p1.jpg\"\noutput = \"db/1.jpg\"\n"
                     "url = \"{S}/series/2/-/b/p2.jpg\"\noutput = \"db/2.jpg\"\n"},
         PatternCase{"CurlWithoutNames",
                     {"--check", "--format=curl", "{S}/series/1/-/p[1-2].jpg"},
-                    "url = \"{S}/series/1/-/p1.jpg\"\n"},
+                    "globoff\nremote-name-all\nurl = \"{S}/series/1/-/p1.jpg\"\n"},
         PatternCase{
             "CountOfThoseThatExist", {"--check", "--count", "{S}/series/50/10-19/p[1-99].jpg"}, "40\n"},
         PatternCase{"NothingExists", {"--check", "{S}/series/0/-/p[1-3].jpg"}, ""}),
@@ -541,7 +541,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "{S}/series/2/-/p1.jpg\n  out=1.jpg\n{S}/series/2/-/p2.jpg\n  out=2.jpg\n"},
         PatternCase{"CurlWithNamesChecked",
                     {"--check", "--format=curl", "--name=#1/p#2.jpg", "{S}/series/3/2/{a,b}/p[1-].jpg"},
-                    "create-dirs\nurl = \"{S}/series/3/2/a/p1.jpg\"\noutput = \"a/p1.jpg\"\n"
+                    "globoff\ncreate-dirs\nurl = \"{S}/series/3/2/a/p1.jpg\"\noutput = \"a/p1.jpg\"\n"
                     "url = \"{S}/series/3/2/a/p3.jpg\"\noutput = \"a/p3.jpg\"\n"
                     "url = \"{S}/series/3/2/b/p1.jpg\"\noutput = \"b/p1.jpg\"\n"
                     "url = \"{S}/series/3/2/b/p3.jpg\"\noutput = \"b/p3.jpg\"\n"},

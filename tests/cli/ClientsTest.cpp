@@ -270,6 +270,89 @@ TEST_F(Downloaders, CurlFetchesEveryAddressUnderItsName)
     EXPECT_EQ(FilesUnder(Got()), expected);
 }
 
+// Runs `client` (curl or aria2c) over a list of its format, into `into`.
+CommandResult Fetch(const std::string& client, const fs::path& list, const fs::path& into)
+{
+    if (client == "curl")
+        return RunCommand({"curl", "-s", "--max-time", "20", "-K", list.string()}, into.string());
+    return RunCommand({"aria2c", "-q", "--no-conf", "--max-tries=1", "--timeout=20",
+                       "--max-connection-per-server=1", "--split=1", "--file-allocation=none",
+                       "--auto-file-renaming=false", "-i", list.string(), "-d", into.string()});
+}
+
+class EachClient : public Downloaders, public testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override
+    {
+        Downloaders::SetUp();
+        if (!HaveProgram(GetParam() == "curl" ? "curl" : "aria2c"))
+            GTEST_SKIP() << GetParam() << " is not installed";
+    }
+    std::string Format() const { return "--format=" + GetParam(); }
+};
+
+// Brackets and braces that stand in the address as text are fetched as
+// they are: curl must not glob them again.
+TEST_P(EachClient, FetchesLiteralBracketsAndBracesAsListed)
+{
+    LocalHttpServer server;
+    ASSERT_NE(server.Port(), 0);
+    const struct {
+        std::string pattern, name;
+        std::map<std::string, std::string> files;
+    } cases[] = {
+        {"/lit/set\\{a,b\\}_[1-2].jpg",
+         "s#1.jpg",
+         {{"s1.jpg", "/lit/set{a,b}_1.jpg\n"}, {"s2.jpg", "/lit/set{a,b}_2.jpg\n"}}},
+        {"/lit/photo\\[[1-3]\\].jpg",
+         "p#1.jpg",
+         {{"p1.jpg", "/lit/photo[1].jpg\n"},
+          {"p2.jpg", "/lit/photo[2].jpg\n"},
+          {"p3.jpg", "/lit/photo[3].jpg\n"}}},
+    };
+    for (const auto& c : cases) {
+        const fs::path list = MakeList({Format(), "--name=" + c.name, server.Origin() + c.pattern});
+        const CommandResult fetched = Fetch(GetParam(), list, Got());
+        EXPECT_EQ(fetched.exitStatus, 0) << c.pattern;
+        EXPECT_EQ(FilesUnder(Got()), c.files) << c.pattern;
+        fs::remove_all(Got());
+    }
+}
+
+// The "/" of a date's layout makes folders, as the template's does.
+TEST_P(EachClient, ADateLayoutMakesFolders)
+{
+    LocalHttpServer server;
+    ASSERT_NE(server.Port(), 0);
+    const fs::path list = MakeList(
+        {Format(), "--name=[#1|%Y/%m]/p#2.txt", server.Origin() + "/d/[2024-01-31..2024-02-01]/p[1-2]"});
+    EXPECT_EQ(Fetch(GetParam(), list, Got()).exitStatus, 0);
+    const std::map<std::string, std::string> expected{{"2024/01/p1.txt", "/d/2024-01-31/p1\n"},
+                                                      {"2024/01/p2.txt", "/d/2024-01-31/p2\n"},
+                                                      {"2024/02/p1.txt", "/d/2024-02-01/p1\n"},
+                                                      {"2024/02/p2.txt", "/d/2024-02-01/p2\n"}};
+    EXPECT_EQ(FilesUnder(Got()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, EachClient, testing::Values("curl", "aria2"));
+
+// Without --name, curl saves each download under the file name of its
+// address, as aria2 and wget do, never on standard output.
+TEST_F(Downloaders, CurlWithoutNamesSavesUnderTheAddressFileName)
+{
+    if (!HaveProgram("curl")) GTEST_SKIP() << "curl is not installed";
+    LocalHttpServer server;
+    ASSERT_NE(server.Port(), 0);
+    const fs::path list = MakeList({"--format=curl", server.Origin() + "/g/img[08-10]\\[x\\].jpg?s=1"});
+    const CommandResult curl = Fetch("curl", list, Got());
+    EXPECT_EQ(curl.exitStatus, 0);
+    EXPECT_EQ(curl.out, "");
+    std::map<std::string, std::string> expected;
+    for (const std::string number : {"08", "09", "10"})
+        expected["img" + number + "[x].jpg"] = "/g/img" + number + "[x].jpg?s=1\n";
+    EXPECT_EQ(FilesUnder(Got()), expected);
+}
+
 // What the formats look like, line by line.
 TEST(Formats, Aria2AndCurlFilesLineByLine)
 {
@@ -282,12 +365,13 @@ TEST(Formats, Aria2AndCurlFilesLineByLine)
 
     const Outcome curl = RunList({"--format=curl", "--name=x/#1\"\\\n\r\v.txt", "http://h/{a\"\\\\,b}"});
     EXPECT_EQ(curl.exitStatus, 0) << curl.err;
-    EXPECT_EQ(curl.out, Lines({"create-dirs", "url = \"http://h/a\\\"\\\\\"",
+    EXPECT_EQ(curl.out, Lines({"globoff", "create-dirs", "url = \"http://h/a\\\"\\\\\"",
                                "output = \"x/a\\\"\\\\\\\"\\\\\\n\\r\\v.txt\"", "url = \"http://h/b\"",
                                "output = \"x/b\\\"\\\\\\n\\r\\v.txt\""}));
 
     const Outcome plainCurl = RunList({"--format=curl", "--lf=no", "http://h/[1-2]"});
-    EXPECT_EQ(plainCurl.out, Lines({"url = \"http://h/1\"", "url = \"http://h/2\""}));
+    EXPECT_EQ(plainCurl.out,
+              Lines({"globoff", "remote-name-all", "url = \"http://h/1\"", "url = \"http://h/2\""}));
 }
 
 } // namespace

@@ -97,6 +97,61 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"Aria2LineBreakInAName", {"--format=aria2", "--name=a\nb#1", "h/[1-2]"},
                    "quorvane-list: --name: an aria2 input file cannot hold a name with a line break\n"
                    "  a\nb#1\n"
+                   "  ^\n" + kTry},
+        // In every format a line break would split the address's line.
+        ReportCase{"LineBreakInAPlainList", {"h/{a,b\nc}"},
+                   "quorvane-list: an address cannot hold a line break: it would split its line in two\n"
+                   "  h/{a,b\nc}\n"
+                   "    ^\n" + kTry},
+        ReportCase{"LineBreakInACurlFile", {"--format=curl", "--name=#1", "h/{a,b\rc}"},
+                   "quorvane-list: an address cannot hold a line break: it would split its line in two\n"
+                   "  h/{a,b\rc}\n"
+                   "    ^\n" + kTry},
+        // Names that repeat would overwrite one another.
+        ReportCase{"NameLeavesOutARange", {"--format=curl", "--name=p#2.jpg", "h/ch[01-03]/p[001-003].jpg"},
+                   "quorvane-list: --name would give 'p001.jpg' to 3 addresses: '#1' is not used\n"
+                   "  h/ch[01-03]/p[001-003].jpg\n"
+                   "      ^\n" + kTry},
+        ReportCase{"NameWithoutValues", {"--format=aria2", "--name=p.jpg", "h/{a,b}/[1-3].jpg"},
+                   "quorvane-list: --name would give 'p.jpg' to 6 addresses: '#1' and '#2' are not used\n"
+                   "  h/{a,b}/[1-3].jpg\n"
+                   "    ^\n" + kTry},
+        ReportCase{"NameLeavesOutAnOpenRange", {"--format=aria2", "--name=c#1.jpg", "h/c[1-2]/p[1-].jpg"},
+                   "quorvane-list: --name would give 'c1.jpg' to every address of the open range: '#2' is not "
+                   "used\n"
+                   "  h/c[1-2]/p[1-].jpg\n"
+                   "            ^\n" + kTry},
+        ReportCase{"CurlFileNamesRepeat", {"--format=curl", "h/ch[1-3]/p[1-3].jpg"},
+                   "quorvane-list: curl would save 3 addresses as 'p1.jpg': '#1' is not in the file name; tell "
+                   "them apart with --name, such as --name='ch#1/p#2.jpg'\n"
+                   "  h/ch[1-3]/p[1-3].jpg\n"
+                   "      ^\n" + kTry},
+        ReportCase{"CurlFileNamesRepeatByTheQuery", {"--format=curl", "h/s[1-2]/view.php?page=[1-9]&x={a,b}"},
+                   "quorvane-list: curl would save 36 addresses as 'view.php': '#1', '#2' and '#3' are not in "
+                   "the file name; tell them apart with --name, such as --name='s#1/#2/#3/view.php'\n"
+                   "  h/s[1-2]/view.php?page=[1-9]&x={a,b}\n"
+                   "     ^\n" + kTry},
+        // A name "-" is curl's standard output.
+        ReportCase{"NameIsADash", {"--format=curl", "--name=-", "h/p.jpg"},
+                   "quorvane-list: --name: expected a name other than '-', which curl takes for standard "
+                   "output\n"
+                   "  -\n"
+                   "  ^\n" + kTry},
+        ReportCase{"NameIsADashFromAList", {"--format=aria2", "--name=#1", "h/{a,-}"},
+                   "quorvane-list: --name: expected a name other than '-', which curl takes for standard "
+                   "output\n"
+                   "  #1\n"
+                   "  ^\n" + kTry},
+        // A date's layout makes folders, but never climbs out.
+        ReportCase{"LayoutClimbsOut", {"--format=curl", "--name=[#1|%Y/../%m].pdf", "h/[2024-01-01..2024-03-01:1m]"},
+                   "quorvane-list: --name: expected a name part that cannot be '.' or '..' (nor empty): it would "
+                   "leave the download folder\n"
+                   "  [#1|%Y/../%m].pdf\n"
+                   "  ^\n" + kTry},
+        ReportCase{"LayoutBeginsWithASlash", {"--format=curl", "--name=[#1|/%Y%m%d]", "h/[2024-01-01..2024-01-02]"},
+                   "quorvane-list: --name: expected a name part here: an empty part or a leading '/' would leave "
+                   "the download folder\n"
+                   "  [#1|/%Y%m%d]\n"
                    "  ^\n" + kTry}),
     [](const testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
 // clang-format on
@@ -150,6 +205,21 @@ TEST_F(QuorvaneList, TheDefaultListAsAPatternIsTheSameList)
     const Outcome pattern = RunList({"http://www.example.com/pic/gallery1/img[1-200]_qtr.jpg"});
     EXPECT_EQ(pattern.exitStatus, 0) << pattern.err;
     EXPECT_EQ(pattern.out, DefaultLines(1, 200));
+}
+
+// A date's layout makes folders as the template's "/" does.
+TEST(Names, TheSlashesOfADateLayoutMakeFolders)
+{
+    const Outcome curl =
+        RunList({"--format=curl", "--name=[#1|%Y/%m/%d].pdf", "http://h/[2024-01-31..2024-02-01]"});
+    EXPECT_EQ(curl.exitStatus, 0) << curl.err;
+    EXPECT_EQ(curl.out, "globoff\ncreate-dirs\nurl = \"http://h/2024-01-31\"\noutput = \"2024/01/31.pdf\"\n"
+                        "url = \"http://h/2024-02-01\"\noutput = \"2024/02/01.pdf\"\n");
+    const Outcome aria2 =
+        RunList({"--format=aria2", "--name=x[#1|/%m/]#1", "http://h/[2024-01-31..2024-02-01]"});
+    EXPECT_EQ(aria2.exitStatus, 0) << aria2.err;
+    EXPECT_EQ(aria2.out,
+              "http://h/2024-01-31\n  out=x/01/2024-01-31\nhttp://h/2024-02-01\n  out=x/02/2024-02-01\n");
 }
 
 // A list of 2^63 addresses streams at once: a reader that stops early
