@@ -15,7 +15,8 @@ namespace {
 struct Given {
     std::optional<std::string> base, prefix, first, last, suffix, padText, padWidth, like, output, format,
         name;
-    std::optional<std::string> gap, jobs, wait, timeout;
+    std::optional<std::string> gap, jobs, wait, timeout, referer, userAgent;
+    std::vector<std::string> headers;
     std::optional<bool> pad, lf, check;
     bool help = false;
     bool version = false;
@@ -23,16 +24,17 @@ struct Given {
     std::vector<std::string> patterns;
 };
 
-// One option and where its value goes: exactly one of the three is set.
+// One option and where its value goes: exactly one of the four is set.
 struct OptionSpec {
     std::string_view name;
     char shortName = '\0';
     std::optional<std::string> Given::*value = nullptr; // --name=VALUE or --name VALUE
     std::optional<bool> Given::*toggle = nullptr;       // --name, or --name=WHEN (yes/no)
     bool Given::*flag = nullptr;                        // --name alone
+    std::vector<std::string> Given::*values = nullptr;  // --name=VALUE, each time given
 };
 
-constexpr std::array<OptionSpec, 21> kOptions{{
+constexpr std::array<OptionSpec, 24> kOptions{{
     {"base", '\0', &Given::base},
     {"prefix", '\0', &Given::prefix},
     {"first", '\0', &Given::first},
@@ -52,6 +54,9 @@ constexpr std::array<OptionSpec, 21> kOptions{{
     {"jobs", '\0', &Given::jobs},
     {"wait", '\0', &Given::wait},
     {"timeout", '\0', &Given::timeout},
+    {"referer", '\0', &Given::referer},
+    {"header", '\0', nullptr, nullptr, nullptr, &Given::headers},
+    {"user-agent", '\0', &Given::userAgent},
     {"help", 'h', nullptr, nullptr, &Given::help},
     {"version", '\0', nullptr, nullptr, &Given::version},
 }};
@@ -135,7 +140,7 @@ private:
             const std::string shown = std::string("-") + letters[i];
             const OptionSpec* spec = FindShort(letters[i]);
             if (spec == nullptr) throw UsageError("unknown option " + Quoted(shown));
-            if (spec->value != nullptr) {
+            if (spec->value != nullptr || spec->values != nullptr) {
                 std::optional<std::string_view> attached;
                 if (i + 1 < letters.size()) attached = letters.substr(i + 1);
                 Take(*spec, attached, shown);
@@ -147,12 +152,16 @@ private:
 
     void Take(const OptionSpec& spec, std::optional<std::string_view> attached, const std::string& shown)
     {
-        if (spec.value != nullptr) {
+        if (spec.value != nullptr || spec.values != nullptr) {
             if (!attached) {
                 if (next_ == args_.size()) throw UsageError("option " + Quoted(shown) + " needs a value");
                 attached = args_[next_++];
             }
-            given_.*spec.value = std::string(*attached);
+            if (spec.value != nullptr) {
+                given_.*spec.value = std::string(*attached);
+            } else {
+                (given_.*spec.values).emplace_back(*attached);
+            }
         } else if (spec.toggle != nullptr) {
             given_.*spec.toggle = attached ? ReadSwitch(spec, *attached) : true;
         } else {
@@ -239,8 +248,9 @@ Invocation ParseArguments(std::span<const std::string_view> args)
     // --last=auto: the server says where the list ends; until then it may
     // go up to the highest number.
     const bool lastIsAuto = given.last == kLastAuto;
-    invocation.network =
-        ReadNetworkOptions({given.check, lastIsAuto, given.gap, given.jobs, given.wait, given.timeout});
+    invocation.network = ReadNetworkOptions({given.check, lastIsAuto, given.gap, given.jobs, given.wait,
+                                             given.timeout, given.referer, given.headers, given.userAgent});
+    invocation.network.writesDownloaderFile = invocation.format != ListFormat::List;
     // With patterns, once it is known whether one has an open range.
     if (given.patterns.empty()) RefuseUnusedNetworkOptions(invocation.network, false);
     invocation.request =
@@ -285,9 +295,14 @@ std::string HelpText()
         "      --like=URL          take base, prefix, suffix and padding from one\n"
         "                            address of the series: its number is the last run\n"
         "                            of digits in the file name (the last part of the\n"
-        "                            path), not in its extension (mp4, h264) nor in a\n"
-        "                            %-escape (%20); only if the file name has none, the\n"
-        "                            last run in the query; never in the fragment (#...).\n"
+        "                            path), not in its extension (mp4); only if the file\n"
+        "                            name has none, in the query, a position (page, p,\n"
+        "                            id, n, no, num, idx, ep, ch, part, img, ...) first;\n"
+        "                            never in the fragment (#...). Passed over: a word\n"
+        "                            of its own (h264, x265, mp3, 1080p, 4k, 320kbps), an\n"
+        "                            id (9f8e7, a1b2c3, 1920x1080), a time stamp (10\n"
+        "                            digits or more), a %-escape (%20); where there is\n"
+        "                            nothing else, they count.\n"
         "                            A leading zero pads with '0' to the number's own\n"
         "                            length; the options given set the rest and win\n"
         "\n"
@@ -318,6 +333,13 @@ std::string HelpText()
         "      --jobs=N            ask up to N (1 to 16) at once (default: 1)\n"
         "      --wait=SECONDS      wait between requests (default: 0)\n"
         "      --timeout=SECONDS   give up on a request after SECONDS (default: 15)\n"
+        "      --referer=URL       send URL as the Referer of every request, and write it\n"
+        "                            into the aria2 or curl file\n"
+        "      --header='NAME: VALUE'\n"
+        "                          send this header too, likewise (repeatable); a\n"
+        "                            header's value is never shown in a message\n"
+        "      --user-agent=TEXT   the User-Agent, likewise (default for the server's\n"
+        "                            questions: quorvane-list/VERSION)\n"
         "  -h, --help              show this help and exit\n"
         "      --version           show the version and exit\n"
         "\n"

@@ -120,7 +120,9 @@ net::CheckSettings SettingsFor(const NetworkOptions& options)
     settings.jobs = options.jobs;
     settings.waitSeconds = options.waitSeconds;
     settings.timeoutSeconds = options.timeoutSeconds;
-    settings.userAgent = std::string("quorvane-list/") + kVersion;
+    settings.userAgent = options.request.userAgent.value_or(std::string("quorvane-list/") + kVersion);
+    settings.referer = options.request.referer.value_or("");
+    settings.headers = options.request.headers;
     return settings;
 }
 

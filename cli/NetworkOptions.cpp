@@ -1,6 +1,8 @@
 #include "cli/NetworkOptions.h"
 
+#include <algorithm>
 #include <charconv>
+#include <string_view>
 
 #include "cli/Arguments.h"
 
@@ -50,6 +52,51 @@ std::optional<double> Seconds(const std::string& text)
     return value;
 }
 
+// Whether a text can stand in a request's header: one line, no control
+// character but a tab.
+bool IsOneLine(const std::string& text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\t') || byte == 0x7f;
+    });
+}
+
+// A header's name: the token characters of HTTP.
+bool IsHeaderName(std::string_view name)
+{
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) ||
+               std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    });
+}
+
+// Reads --referer, --header and --user-agent. A header's value may be a
+// secret (a cookie, a token): no message shows it.
+RequestHeaders ReadRequestHeaders(const NetworkOptionTexts& given)
+{
+    RequestHeaders request;
+    if (given.referer) {
+        if (given.referer->empty() || !IsOneLine(*given.referer))
+            throw UsageError("option '--referer' takes an address on one line");
+        request.referer = given.referer;
+    }
+    if (given.userAgent) {
+        if (given.userAgent->empty() || !IsOneLine(*given.userAgent))
+            throw UsageError("option '--user-agent' takes a text on one line");
+        request.userAgent = given.userAgent;
+    }
+    for (const std::string& header : given.headers) {
+        const std::size_t colon = header.find(':');
+        if (colon == std::string::npos || !IsHeaderName(std::string_view(header).substr(0, colon)) ||
+            !IsOneLine(header))
+            throw UsageError("option '--header' takes 'Name: value' on one line, the name made of letters, "
+                             "digits and -_. (the value given is not shown)");
+        request.headers.push_back(header);
+    }
+    return request;
+}
+
 } // namespace
 
 NetworkOptions ReadNetworkOptions(const NetworkOptionTexts& given)
@@ -57,6 +104,7 @@ NetworkOptions ReadNetworkOptions(const NetworkOptionTexts& given)
     NetworkOptions options;
     options.check = given.check.value_or(false);
     options.findLast = given.lastIsAuto;
+    options.request = ReadRequestHeaders(given);
 
     if (given.gap) {
         options.gapGiven = true;
@@ -106,6 +154,14 @@ void RefuseUnusedNetworkOptions(const NetworkOptions& options, bool openRanges)
     if (!options.settingGiven.empty() && !options.AsksServer() && !openRanges)
         throw UsageError("option '--" + options.settingGiven +
                          "' applies only with --check, --last=auto or an open range ([1-])");
+    if (!options.request.Empty() && !options.AsksServer() && !openRanges && !options.writesDownloaderFile) {
+        const char* given = options.request.referer     ? "referer"
+                            : options.request.userAgent ? "user-agent"
+                                                        : "header";
+        throw UsageError(std::string("option '--") + given +
+                         "' applies only with --check, --last=auto, an open range ([1-]) or "
+                         "--format=aria2 or curl");
+    }
 }
 
 } // namespace quorvane::cli

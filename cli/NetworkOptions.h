@@ -5,8 +5,20 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorvane::cli {
+
+/// What every request says of itself (--referer, --header, --user-agent):
+/// sent with each question to the server and written into the downloader's
+/// file. Each text is one line; a header is "Name: value".
+struct RequestHeaders {
+    std::optional<std::string> referer;
+    std::vector<std::string> headers;
+    std::optional<std::string> userAgent;
+
+    bool Empty() const { return !referer && headers.empty() && !userAgent; }
+};
 
 struct NetworkOptions {
     /// Write only the addresses that exist.
@@ -21,6 +33,9 @@ struct NetworkOptions {
     /// of --jobs, --wait and --timeout ("jobs"), or empty.
     bool gapGiven = false;
     std::string settingGiven;
+    RequestHeaders request;
+    /// An aria2 or curl file, into which `request` is written.
+    bool writesDownloaderFile = false;
 
     /// --check or --last=auto (an open range in a pattern asks as well).
     bool AsksServer() const { return check || findLast; }
@@ -31,6 +46,9 @@ struct NetworkOptionTexts {
     std::optional<bool> check;
     bool lastIsAuto = false;
     std::optional<std::string> gap, jobs, wait, timeout;
+    std::optional<std::string> referer;
+    std::vector<std::string> headers;
+    std::optional<std::string> userAgent;
 };
 
 /// Reads the options; throws UsageError for a value out of range.
@@ -38,7 +56,8 @@ NetworkOptions ReadNetworkOptions(const NetworkOptionTexts& given);
 
 /// Throws UsageError for an option that has no effect: --gap without
 /// --last=auto or an open range, --jobs, --wait or --timeout without any of
-/// --check, --last=auto or an open range.
+/// --check, --last=auto or an open range; --referer, --header or
+/// --user-agent without those nor an aria2 or curl file.
 void RefuseUnusedNetworkOptions(const NetworkOptions& options, bool openRanges);
 
 /// The value of --last that asks the server for the last number.

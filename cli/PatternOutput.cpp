@@ -334,9 +334,32 @@ private:
     std::vector<std::uint64_t> indices_;
 };
 
-// The lines of one address in an aria2 input file or a curl config file.
+// The option lines of one download in an aria2 input file: what it sends.
 template <class Sink>
-void PutDownload(Sink& sink, ListFormat format, const AddressWalker& walker, NameMaker* names)
+void PutAria2Request(Sink& sink, const RequestHeaders& request)
+{
+    if (request.referer) {
+        sink.Put("  referer=");
+        sink.Put(*request.referer);
+        sink.Put("\n");
+    }
+    for (const std::string& header : request.headers) {
+        sink.Put("  header=");
+        sink.Put(header);
+        sink.Put("\n");
+    }
+    if (request.userAgent) {
+        sink.Put("  user-agent=");
+        sink.Put(*request.userAgent);
+        sink.Put("\n");
+    }
+}
+
+// The lines of one address in an aria2 input file or a curl config file
+// (where what every download sends stands once, at the top).
+template <class Sink>
+void PutDownload(Sink& sink, ListFormat format, const AddressWalker& walker, NameMaker* names,
+                 const RequestHeaders& request)
 {
     if (format == ListFormat::Aria2) {
         walker.Put(sink);
@@ -346,6 +369,7 @@ void PutDownload(Sink& sink, ListFormat format, const AddressWalker& walker, Nam
             sink.Put(names->Make(walker));
             sink.Put("\n");
         }
+        PutAria2Request(sink, request);
         return;
     }
     CurlQuoting<Sink> quoting(sink);
@@ -359,14 +383,14 @@ void PutDownload(Sink& sink, ListFormat format, const AddressWalker& walker, Nam
     }
 }
 
-void WriteDownloads(const Pattern& pattern, const std::optional<NameTemplate>& name, ListFormat format,
+void WriteDownloads(const Pattern& pattern, const std::optional<NameTemplate>& name, const PatternList& list,
                     FdWriter& writer)
 {
     AddressWalker walker(pattern);
     std::optional<NameMaker> names;
     if (name) names.emplace(pattern, *name);
     do {
-        PutDownload(writer, format, walker, names ? &*names : nullptr);
+        PutDownload(writer, list.format, walker, names ? &*names : nullptr, list.request);
     } while (walker.Next());
 }
 
@@ -414,6 +438,7 @@ PatternList ReadPatterns(const Invocation& invocation)
     PatternList list;
     list.format = invocation.format;
     list.lineFeeds = invocation.lineFeeds;
+    list.request = invocation.network.request;
     std::uint64_t total = 0;
     for (const std::string& text : invocation.patterns) {
         PatternList::Entry entry;
@@ -456,6 +481,14 @@ std::string ListHeader(const PatternList& list)
     // in a file: under its name, in the folders curl makes, or under the
     // file name of its address.
     std::string header = "globoff\n";
+    const auto option = [&](std::string_view name, const std::string& value) {
+        StringSink quoted;
+        PutCurlQuoted(quoted, value);
+        header.append(name).append(" = \"").append(quoted.Take()).append("\"\n");
+    };
+    if (list.request.referer) option("referer", *list.request.referer);
+    for (const std::string& line : list.request.headers) option("header", line);
+    if (list.request.userAgent) option("user-agent", *list.request.userAgent);
     if (list.entries.empty() || !list.entries.front().name) {
         header += "remote-name-all\n";
     } else if (list.namesMakeFolders) {
@@ -514,7 +547,7 @@ void WritePatternList(const PatternList& list, FdWriter& writer)
             if (list.format == ListFormat::List) {
                 WriteAddresses(pattern, writer, LineEnd(list));
             } else {
-                WriteDownloads(pattern, entry.name, list.format, writer);
+                WriteDownloads(pattern, entry.name, list, writer);
             }
         });
     }
@@ -573,7 +606,7 @@ bool PatternEntries::Next(ListEntry& entry)
         text.Put(entry.address);
         text.Put(LineEnd(list_));
     } else {
-        PutDownload(text, list_.format, walker, walk_->names ? &*walk_->names : nullptr);
+        PutDownload(text, list_.format, walker, walk_->names ? &*walk_->names : nullptr, list_.request);
     }
     entry.text = text.Take();
     return true;

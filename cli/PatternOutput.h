@@ -50,6 +50,8 @@ struct PatternList {
     ListFormat format = ListFormat::List;
     bool lineFeeds = false;
     bool namesMakeFolders = false; // a name holds a "/" (of the template or a layout)
+    /// What each download sends (--referer, --header, --user-agent).
+    RequestHeaders request;
 
     /// The number of addresses of all the patterns, open ranges counted
     /// as far as their ends are found.
@@ -72,8 +74,9 @@ ListOutcome FindOpenEnds(PatternList& list, CheckedRun& run);
 void WritePatternList(const PatternList& list, FdWriter& writer);
 
 /// What the format writes before the first address: for curl, globoff
-/// (the addresses are not globbed again), then remote-name-all without
-/// --name, create-dirs when the names make folders; otherwise nothing.
+/// (the addresses are not globbed again), what every download sends, then
+/// remote-name-all without --name, create-dirs when the names make
+/// folders; otherwise nothing.
 std::string ListHeader(const PatternList& list);
 
 /// The addresses of the patterns one at a time, each with the text its

@@ -56,6 +56,10 @@ struct CheckSettings {
     /// The wait before asking again when a 429 or 503 names no time.
     double retryWithoutTime = 1;
     std::string userAgent;
+    /// Sent with every request where not empty.
+    std::string referer;
+    /// More headers of every request, each "Name: value".
+    std::vector<std::string> headers;
 };
 
 class AddressChecker {

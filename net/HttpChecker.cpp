@@ -145,6 +145,8 @@ struct Transfer {
 struct HttpChecker::Impl {
     CheckSettings settings;
     CURLM* multi = nullptr;
+    // The settings' headers, as libcurl takes them.
+    curl_slist* headers = nullptr;
     std::deque<Request> queue;  // added, not started yet
     std::vector<Request> again; // to be sent again: with GET, after a wait, on a fresh connection
     // The requests under way, by the address libcurl hands back with each
@@ -172,6 +174,7 @@ struct HttpChecker::Impl {
         active.clear();
         idle.clear();
         if (multi != nullptr) curl_multi_cleanup(multi);
+        curl_slist_free_all(headers);
     }
 
     // The next request that may start now: one to send again whose time has
@@ -276,6 +279,8 @@ struct HttpChecker::Impl {
         // At least 1 ms: 0 would mean no limit at all.
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, std::lround(settings.timeoutSeconds * 1000)));
         curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.userAgent.c_str());
+        if (!settings.referer.empty()) curl_easy_setopt(easy, CURLOPT_REFERER, settings.referer.c_str());
+        if (headers != nullptr) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CutBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &ReadHeader);
@@ -460,6 +465,11 @@ HttpChecker::HttpChecker(CheckSettings settings) : impl_(std::make_unique<Impl>(
     impl_->settings = std::move(settings);
     impl_->multi = curl_multi_init();
     if (impl_->multi == nullptr) throw std::runtime_error("libcurl: cannot set up the requests");
+    for (const std::string& header : impl_->settings.headers) {
+        curl_slist* more = curl_slist_append(impl_->headers, header.c_str());
+        if (more == nullptr) throw std::runtime_error("libcurl: cannot set up the requests");
+        impl_->headers = more;
+    }
     // At most `jobs` connections, kept open between requests.
     const long jobs = impl_->settings.jobs;
     curl_multi_setopt(impl_->multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, jobs);

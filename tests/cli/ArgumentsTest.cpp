@@ -359,7 +359,38 @@ INSTANTIATE_TEST_SUITE_P(
                   "option '--gap' takes a whole number from 0 to 10000, not '10001'"},
         UsageCase{"GapWithCheckOnly",
                   {"--check", "--gap=5"},
-                  "option '--gap' applies only with --last=auto or an open range ([1-])"}),
+                  "option '--gap' applies only with --last=auto or an open range ([1-])"},
+        // What every request sends: one line each, a header "Name: value",
+        // whose value no message shows; only where a request or a
+        // downloader's file takes it.
+        UsageCase{
+            "HeaderWithoutAColon",
+            {"--check", "--header=Cookie=s3cret"},
+            "option '--header' takes 'Name: value' on one line, the name made of letters, digits and -_. "
+            "(the value given is not shown)"},
+        UsageCase{
+            "HeaderWithABlankInItsName",
+            {"--check", "--header=X Token: s3cret"},
+            "option '--header' takes 'Name: value' on one line, the name made of letters, digits and -_. "
+            "(the value given is not shown)"},
+        UsageCase{
+            "HeaderOnTwoLines",
+            {"--check", "--header=X-A: 1\r\nX-B: s3cret"},
+            "option '--header' takes 'Name: value' on one line, the name made of letters, digits and -_. "
+            "(the value given is not shown)"},
+        UsageCase{"RefererOnTwoLines",
+                  {"--check", "--referer=http://h/\nX"},
+                  "option '--referer' takes an address on one line"},
+        UsageCase{
+            "EmptyUserAgent", {"--check", "--user-agent="}, "option '--user-agent' takes a text on one line"},
+        UsageCase{"RefererInAPlainList",
+                  {"--referer=http://h/", "h/[1-2]"},
+                  "option '--referer' applies only with --check, --last=auto, an open range ([1-]) or "
+                  "--format=aria2 or curl"},
+        UsageCase{"HeaderWithoutAServer",
+                  {"--header=X-A: 1"},
+                  "option '--header' applies only with --check, --last=auto, an open range ([1-]) or "
+                  "--format=aria2 or curl"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
 // ---- A sample address ---------------------------------------------------------------
@@ -469,6 +500,54 @@ INSTANTIATE_TEST_SUITE_P(
         LikeCase{"NotADigitOfTheFolder",
                  {"--like=https://h.example/2024/05/img_7.webp", "--last=1"},
                  {"https://h.example/2024/05/img_1.webp"}},
+        // Read as a person reads them: words of their own passed over, a
+        // position preferred in the query.
+        LikeCase{"NotACodec", {"--like=http://x/clip3_h264.mp4", "--last=1"}, {"http://x/clip1_h264.mp4"}},
+        LikeCase{"NotACodecBeforeIt",
+                 {"--like=http://x/show.x265.e07.mkv", "--last=1"},
+                 {"http://x/show.x265.e01.mkv"}},
+        LikeCase{
+            "NotAFormat", {"--like=http://x/track12_mp3.html", "--last=1"}, {"http://x/track1_mp3.html"}},
+        LikeCase{
+            "NotAResolution", {"--like=http://x/ep05_1080p.mp4", "--last=1"}, {"http://x/ep01_1080p.mp4"}},
+        LikeCase{"Not4k", {"--like=http://x/scene12-4K.mp4", "--last=1"}, {"http://x/scene1-4K.mp4"}},
+        LikeCase{
+            "NotARate", {"--like=http://x/song7_320kbps.mp3", "--last=1"}, {"http://x/song1_320kbps.mp3"}},
+        LikeCase{
+            "NotAHexId", {"--like=http://x/img12_a1b2c3d4.jpg", "--last=1"}, {"http://x/img1_a1b2c3d4.jpg"}},
+        LikeCase{"NotASize",
+                 {"--like=http://x/wall12_1920x1080.jpg", "--last=1"},
+                 {"http://x/wall1_1920x1080.jpg"}},
+        LikeCase{"NotATimeStamp",
+                 {"--like=http://x/a.php?page=5&t=1700000000", "--last=1"},
+                 {"http://x/a.php?page=1&t=1700000000"}},
+        LikeCase{"NotASessionId",
+                 {"--like=http://x/view?id=5&sid=9f8e7", "--last=1"},
+                 {"http://x/view?id=1&sid=9f8e7"}},
+        LikeCase{"APositionBeforeAnotherParameter",
+                 {"--like=http://x/read.php?p=3&ref=77", "--last=1"},
+                 {"http://x/read.php?p=1&ref=77"}},
+        LikeCase{"AnEpisodeAndItsSeason",
+                 {"--like=http://x/My%20Show%20S01E05.mp4?token=ab12cd#t=30", "--last=1"},
+                 {"http://x/My%20Show%20S01E01.mp4?token=ab12cd#t=30"}},
+        LikeCase{"ThePageOfTwoPositions",
+                 {"--like=http://x/view.php?id=12&page=007#p8", "--last=1"},
+                 {"http://x/view.php?id=12&page=001#p8"}},
+        LikeCase{"APartOfAnArchive",
+                 {"--like=http://x/part1.7z.001", "--first=2", "--last=2"},
+                 {"http://x/part1.7z.002"}},
+        LikeCase{"AfterAnEscapedBlank",
+                 {"--like=http://x/track%2001.flac", "--first=2", "--last=2"},
+                 {"http://x/track%2002.flac"}},
+        LikeCase{"AmongEscapedLetters",
+                 {"--like=http://x/%E7%AC%AC12%E8%AF%9D.jpg", "--last=1"},
+                 {"http://x/%E7%AC%AC1%E8%AF%9D.jpg"}},
+        LikeCase{"NotTheSizeInTheQuery",
+                 {"--like=http://x/IMG_0042.JPG?s=640x480", "--last=1"},
+                 {"http://x/IMG_0001.JPG?s=640x480"}},
+        LikeCase{"AResolutionWhereNothingElseIs",
+                 {"--like=http://x/movie_1080p.mp4", "--first=720", "--last=720"},
+                 {"http://x/movie_720p.mp4"}},
         LikeCase{"LastLikeWins",
                  {"--like=http://x/a1.png", "--like=http://y/b01.gif", "--last=1"},
                  {"http://y/b01.gif"}},

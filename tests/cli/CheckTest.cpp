@@ -408,6 +408,21 @@ TEST(CheckRequests, ProxyVariablesAreHonoured)
     EXPECT_EQ(stats["requests"], 4);
 }
 
+// A header's value can be a secret: what goes wrong never shows it.
+TEST_F(QuorvaneList, AHeadersValueIsNeverShown)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const Outcome denied =
+        RunList(ServerLaunch({"--base=" + server.Address("needs/582d546f6b656e3a20733363726574/series/3/-/"),
+                              "--last=auto", "--header=X-Token: not-the-s3cret"}));
+    EXPECT_EQ(denied.exitStatus, 1);
+    EXPECT_TRUE(Contains(denied.err, "HTTP 403")) << denied.err;
+    const Outcome refused = RunList(ServerLaunch({"--check", "--header=X Token: s3cret", "h/p.jpg"}));
+    EXPECT_EQ(refused.exitStatus, 2);
+    for (const Outcome& r : {denied, refused}) EXPECT_FALSE(Contains(r.err, "s3cret")) << r.err;
+}
+
 // ---- Patterns and the formats -------------------------------------------------------------
 
 // "{S}" stands for the server's origin (http://127.0.0.1:PORT).
@@ -465,6 +480,21 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"CurlWithoutNames",
                     {"--check", "--format=curl", "{S}/series/1/-/p[1-2].jpg"},
                     "globoff\nremote-name-all\nurl = \"{S}/series/1/-/p1.jpg\"\n"},
+        // Each needs/ answers 403 without its header: the Referer, X-Token
+        // and the User-Agent given.
+        PatternCase{
+            "WithRefererHeaderAndUserAgent",
+            {"--check", "--referer=http://g.example/gallery.html", "--header=X-Token: s3cret",
+             "--user-agent=Reader/2", "--lf",
+             "{S}/needs/526566657265723a20687474703a2f2f672e6578616d706c652f67616c6c6572792e68746d6c/needs/"
+             "582d546f6b656e3a20733363726574/needs/557365722d4167656e743a205265616465722f32/series/2/-/"
+             "p[1-3].jpg"},
+            "{S}/needs/526566657265723a20687474703a2f2f672e6578616d706c652f67616c6c6572792e68746d6c/needs/"
+            "582d546f6b656e3a20733363726574/needs/557365722d4167656e743a205265616465722f32/series/2/-/"
+            "p1.jpg\n"
+            "{S}/needs/526566657265723a20687474703a2f2f672e6578616d706c652f67616c6c6572792e68746d6c/needs/"
+            "582d546f6b656e3a20733363726574/needs/557365722d4167656e743a205265616465722f32/series/2/-/"
+            "p2.jpg\n"},
         PatternCase{
             "CountOfThoseThatExist", {"--check", "--count", "{S}/series/50/10-19/p[1-99].jpg"}, "40\n"},
         PatternCase{"NothingExists", {"--check", "{S}/series/0/-/p[1-3].jpg"}, ""}),
@@ -546,6 +576,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "url = \"{S}/series/3/2/b/p1.jpg\"\noutput = \"b/p1.jpg\"\n"
                     "url = \"{S}/series/3/2/b/p3.jpg\"\noutput = \"b/p3.jpg\"\n"},
         PatternCase{"Count", {"--count", "{S}/series/77/-/p[1-].jpg", "{S}/series/5/-/q[1-].jpg"}, "82\n"},
+        PatternCase{"WithAHeader",
+                    {"--count", "--header=X-Token: s3cret",
+                     "{S}/needs/582d546f6b656e3a20733363726574/series/9/-/p[1-].jpg"},
+                    "9\n"},
         PatternCase{"NothingThere", {"{S}/series/0/-/p[1-].jpg"}, ""}),
     [](const testing::TestParamInfo<PatternCase>& info) { return info.param.name; });
 

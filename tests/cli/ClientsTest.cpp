@@ -334,6 +334,24 @@ TEST_P(EachClient, ADateLayoutMakesFolders)
     EXPECT_EQ(FilesUnder(Got()), expected);
 }
 
+// A host that answers 403 without the gallery's page as Referer, a token
+// and a cookie, or a User-Agent of its liking gets them from every download.
+TEST_P(EachClient, SendsTheRefererHeadersAndUserAgentAsked)
+{
+    LocalHttpServer server;
+    ASSERT_NE(server.Port(), 0);
+    const fs::path list =
+        MakeList({Format(), "--referer=" + server.Origin() + "/gallery.html", "--header=X-Token: s3cret",
+                  "--header=Cookie: id=42", "--user-agent=Test Reader/1.0", "--name=#1_#2",
+                  server.Origin() + "/need-{referer,header,agent}/p[1-2]"});
+    EXPECT_EQ(Fetch(GetParam(), list, Got()).exitStatus, 0);
+    std::map<std::string, std::string> expected;
+    for (const std::string what : {"referer", "header", "agent"})
+        for (const std::string page : {"1", "2"})
+            expected[what + "_" + page] = "/need-" + what + "/p" + page + "\n";
+    EXPECT_EQ(FilesUnder(Got()), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Clients, EachClient, testing::Values("curl", "aria2"));
 
 // Without --name, curl saves each download under the file name of its
@@ -368,6 +386,22 @@ TEST(Formats, Aria2AndCurlFilesLineByLine)
     EXPECT_EQ(curl.out, Lines({"globoff", "create-dirs", "url = \"http://h/a\\\"\\\\\"",
                                "output = \"x/a\\\"\\\\\\\"\\\\\\n\\r\\v.txt\"", "url = \"http://h/b\"",
                                "output = \"x/b\\\"\\\\\\n\\r\\v.txt\""}));
+
+    const std::vector<std::string> sent{"--referer=http://g/\"a\"", "--header=X-A: 1",
+                                        "--header=Cookie: b=\\2", "--user-agent=R/1"};
+    std::vector<std::string> args = sent;
+    args.insert(args.end(), {"--format=aria2", "--name=#1", "http://h/[1-2]"});
+    const Outcome aria2Sent = RunList(args);
+    EXPECT_EQ(aria2Sent.out, Lines({"http://h/1", "  out=1", "  referer=http://g/\"a\"", "  header=X-A: 1",
+                                    "  header=Cookie: b=\\2", "  user-agent=R/1", "http://h/2", "  out=2",
+                                    "  referer=http://g/\"a\"", "  header=X-A: 1", "  header=Cookie: b=\\2",
+                                    "  user-agent=R/1"}));
+    args = sent;
+    args.insert(args.end(), {"--format=curl", "http://h/[1-2]"});
+    const Outcome curlSent = RunList(args);
+    EXPECT_EQ(curlSent.out, Lines({"globoff", "referer = \"http://g/\\\"a\\\"\"", "header = \"X-A: 1\"",
+                                   "header = \"Cookie: b=\\\\2\"", "user-agent = \"R/1\"", "remote-name-all",
+                                   "url = \"http://h/1\"", "url = \"http://h/2\""}));
 
     const Outcome plainCurl = RunList({"--format=curl", "--lf=no", "http://h/[1-2]"});
     EXPECT_EQ(plainCurl.out,

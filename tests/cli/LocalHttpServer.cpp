@@ -8,7 +8,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +34,25 @@ void WriteAll(int fd, const std::string& text)
         if (n <= 0) return;
         done += static_cast<std::size_t>(n);
     }
+}
+
+// The value of the header `name` (of any case) in a request, or nothing.
+std::optional<std::string> HeaderOf(const std::string& request, const std::string& name)
+{
+    for (std::size_t line = request.find("\r\n"); line != std::string::npos && line + 2 < request.size();
+         line = request.find("\r\n", line + 2)) {
+        const std::size_t start = line + 2;
+        const std::size_t end = request.find("\r\n", start);
+        const std::string header = request.substr(start, end - start);
+        const std::size_t colon = header.find(':');
+        if (colon == std::string::npos || colon != name.size() ||
+            strncasecmp(header.c_str(), name.c_str(), name.size()) != 0)
+            continue;
+        std::string value = header.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(' '));
+        return value;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -105,10 +126,17 @@ void LocalHttpServer::Answer(int connection)
         const std::lock_guard<std::mutex> lock(mutex_);
         targets_.push_back(target);
     }
-    const std::string body = target + "\n";
-    std::string answer =
-        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
-        "\r\nConnection: close\r\n\r\n";
+    const auto has = [&](const std::string& name, const std::string& value) {
+        return HeaderOf(request, name) == value;
+    };
+    bool allowed = true;
+    if (target.starts_with("/need-referer/")) allowed = has("Referer", Origin() + "/gallery.html");
+    if (target.starts_with("/need-header/")) allowed = has("X-Token", "s3cret") && has("Cookie", "id=42");
+    if (target.starts_with("/need-agent/")) allowed = has("User-Agent", "Test Reader/1.0");
+    const std::string body = allowed ? target + "\n" : "forbidden\n";
+    std::string answer = std::string(allowed ? "HTTP/1.1 200 OK" : "HTTP/1.1 403 Forbidden") +
+                         "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+                         "\r\nConnection: close\r\n\r\n";
     if (method != "HEAD") answer += body;
     WriteAll(connection, answer);
 }

@@ -1,7 +1,11 @@
 // A small HTTP server on 127.0.0.1 for the tests that hand quorvane-list's
 // lists to real downloaders: every GET is answered 200 with the request
 // target (as sent, query included) and a line feed as its body, so a file
-// that arrives shows which address filled it. One connection at a time,
+// that arrives shows which address filled it. Three folders answer 403
+// unless the request carries what a picture host may ask for:
+// /need-referer/ "Referer: ORIGIN/gallery.html", /need-header/
+// "X-Token: s3cret" and "Cookie: id=42", /need-agent/ "User-Agent: Test
+// Reader/1.0". One connection at a time,
 // "Connection: close". It serves a bounded number of requests for a bounded
 // time, and stops with the object.
 #pragma once

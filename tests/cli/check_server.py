@@ -43,6 +43,8 @@ A path is read from the left: behaviours, then the series the address belongs to
   bigheader/...            a 1 MiB header line in every answer
   location/HEX/...         302 to the bytes HEX stands for, sent as they are
   reset/...                the connection reset (RST) before any answer
+  needs/HEX/...            403 unless the request has the header line HEX stands for
+                           ("Name: value", the name of any case); then the rest
 
 A request in absolute form (through a proxy) is answered for its path and counted as proxied.
 The FTP port says that every file exists, so that a check that lets ftp: through is seen
@@ -247,6 +249,11 @@ class Handler(BaseHTTPRequestHandler):
         if kind == "bigheader":
             self.big_header = True
             return self.route(parts[1:], rest, head)
+        if kind == "needs":
+            name, _, value = bytes.fromhex(parts[1]).decode().partition(": ")
+            if self.headers.get(name) != value:
+                return self.send(403, "Forbidden", {"Content-Type": "text/html"}, MISSING_PAGE, head)
+            return self.route(parts[2:], "/" + "/".join(parts[2:]), head)
         if kind == "location":
             return self.send(302, "Found", {"Location": bytes.fromhex(parts[1])}, head=head)
         if kind == "reset":
