@@ -6,6 +6,7 @@
 
 #include "cli/SampleAddress.h"
 #include "core/FieldDefaults.h"
+#include "core/UrlListBuilder.h"
 
 namespace quorvane::cli {
 
@@ -21,6 +22,7 @@ struct Given {
     bool help = false;
     bool version = false;
     bool count = false;
+    bool showPattern = false;
     std::vector<std::string> patterns;
 };
 
@@ -34,7 +36,7 @@ struct OptionSpec {
     std::vector<std::string> Given::*values = nullptr;  // --name=VALUE, each time given
 };
 
-constexpr std::array<OptionSpec, 24> kOptions{{
+constexpr std::array<OptionSpec, 25> kOptions{{
     {"base", '\0', &Given::base},
     {"prefix", '\0', &Given::prefix},
     {"first", '\0', &Given::first},
@@ -49,6 +51,7 @@ constexpr std::array<OptionSpec, 24> kOptions{{
     {"format", '\0', &Given::format},
     {"name", '\0', &Given::name},
     {"count", '\0', nullptr, nullptr, &Given::count},
+    {"show-pattern", '\0', nullptr, nullptr, &Given::showPattern},
     {"check", '\0', nullptr, &Given::check},
     {"gap", '\0', &Given::gap},
     {"jobs", '\0', &Given::jobs},
@@ -175,6 +178,40 @@ private:
     Given given_;
 };
 
+// A text as it stands in a pattern: [ ] { } written with a backslash.
+std::string InPattern(std::string_view text)
+{
+    std::string written;
+    for (const char c : text) {
+        if (c == '[' || c == ']' || c == '{' || c == '}') written += '\\';
+        written += c;
+    }
+    return written;
+}
+
+// The pattern of the numbered list: its number a range, padded as the
+// padding rule pads it. Throws UsageError where no pattern gives the same
+// list.
+std::string PatternOfNumbers(const GenerationRequest& request, bool padded, const std::string& padText,
+                             const std::string& suffix, bool openEnd)
+{
+    const std::string before = request.BaseAddress + request.FilePrefix;
+    if (!openEnd && request.LastNumber < request.FirstNumber)
+        throw UsageError("the list is empty (--last is below --first): there is no pattern to write");
+    if (padded && request.PadWidth > 0 && (padText != "0" || request.FirstNumber < 0))
+        throw UsageError("a pattern pads with '0' only, and no negative number: this padding has no pattern");
+    if (!before.empty() && before.back() == '\\')
+        throw UsageError("a pattern cannot hold a '\\' just before its range");
+    constexpr std::int32_t kWidestPattern = 4096;
+    if (padded && request.PadWidth > kWidestPattern)
+        throw UsageError("a pattern pads to at most " + std::to_string(kWidestPattern + 1) +
+                         " digits: this padding has no pattern");
+    std::string first = std::to_string(request.FirstNumber);
+    if (padded) first.insert(0, PadCopies(first.size(), request.PadWidth), '0');
+    return InPattern(before) + "[" + first + "-" + (openEnd ? "" : std::to_string(request.LastNumber)) + "]" +
+           InPattern(suffix);
+}
+
 } // namespace
 
 Invocation ParseArguments(std::span<const std::string_view> args)
@@ -193,6 +230,7 @@ Invocation ParseArguments(std::span<const std::string_view> args)
 
     invocation.patterns = given.patterns;
     invocation.countOnly = given.count;
+    invocation.showPattern = given.showPattern;
     invocation.name = given.name;
     if (given.format) {
         if (*given.format == "list") {
@@ -221,15 +259,15 @@ Invocation ParseArguments(std::span<const std::string_view> args)
                                  "' cannot go with a pattern, which gives " + "the whole address");
         if (given.pad)
             throw UsageError("option '--pad' cannot go with a pattern, which gives the whole address");
-    } else {
-        if (given.name) throw UsageError("option '--name' needs a pattern, whose ranges and lists it names");
-        if (invocation.format != ListFormat::List)
-            throw UsageError("option '--format=" + *given.format + "' needs a pattern (for instance " +
-                             defaults::kBaseAddress + defaults::kFilePrefix + "[1-200]" + defaults::kSuffix +
-                             ")");
+        if (given.showPattern)
+            throw UsageError("option '--show-pattern' shows the pattern that --like and the options make; "
+                             "a pattern given is shown as it is");
     }
     if (given.name && invocation.format == ListFormat::List)
         throw UsageError("option '--name' needs --format=aria2 or --format=curl: a plain list has no names");
+    if (given.showPattern && (given.count || (given.output && *given.output != "-")))
+        throw UsageError("option '--show-pattern' writes the pattern to standard output; it cannot go with " +
+                         std::string(given.count ? "'--count'" : "'-o'"));
     if (given.count && given.output && *given.output != "-")
         throw UsageError("option '--count' writes the count to standard output; it cannot go with '-o'");
 
@@ -251,8 +289,12 @@ Invocation ParseArguments(std::span<const std::string_view> args)
     invocation.network = ReadNetworkOptions({given.check, lastIsAuto, given.gap, given.jobs, given.wait,
                                              given.timeout, given.referer, given.headers, given.userAgent});
     invocation.network.writesDownloaderFile = invocation.format != ListFormat::List;
+    // Without a pattern, the options make one where the format, a name or
+    // --show-pattern asks for it.
+    const bool asPattern =
+        given.patterns.empty() && (invocation.format != ListFormat::List || given.name || given.showPattern);
     // With patterns, once it is known whether one has an open range.
-    if (given.patterns.empty()) RefuseUnusedNetworkOptions(invocation.network, false);
+    if (given.patterns.empty() && !asPattern) RefuseUnusedNetworkOptions(invocation.network, false);
     invocation.request =
         MakeRequest(given.base.value_or(sample.base), given.prefix.value_or(sample.prefix),
                     given.padWidth.value_or(samplePadWidth), given.first.value_or(defaults::kFirstNumber),
@@ -261,6 +303,12 @@ Invocation ParseArguments(std::span<const std::string_view> args)
     invocation.padText = given.padText.value_or(defaults::kPadText);
     invocation.suffix = given.suffix.value_or(sample.suffix);
     invocation.lineFeeds = given.lf.value_or(false);
+    if (asPattern) {
+        // --last=auto is the pattern's open range.
+        invocation.patterns = {PatternOfNumbers(invocation.request, invocation.paddingOn, invocation.padText,
+                                                invocation.suffix, lastIsAuto)};
+        invocation.network.findLast = false;
+    }
     if (given.output != "-") invocation.output = given.output; // "-o -": standard output
     return invocation;
 }
@@ -315,7 +363,8 @@ std::string HelpText()
         "                            which fetches the addresses as they are (globoff)\n"
         "                            and saves each under its --name, or else under the\n"
         "                            file name of its address (both with LF line ends;\n"
-        "                            patterns only)\n"
+        "                            without a PATTERN, of the one --like and the\n"
+        "                            options make)\n"
         "      --name=TEMPLATE     with --format=aria2 or curl, each download's file\n"
         "                            name: #1, #2, ... stand for the value of the first,\n"
         "                            second, ... range or list as written in the\n"
@@ -324,6 +373,9 @@ std::string HelpText()
         "                            that could leave the download folder or be '-', and\n"
         "                            one that leaves out a range or list (two addresses\n"
         "                            would share a name)\n"
+        "      --show-pattern      print the pattern that --like and the options make,\n"
+        "                            not the list (without a PATTERN, --format and\n"
+        "                            --name make one too: #1 is the number)\n"
         "      --count             print the number of addresses, not the list (with\n"
         "                            --check, of those that exist)\n"
         "      --check[=WHEN]      ask the server about each address and write only\n"

@@ -46,6 +46,7 @@ struct Invocation {
     ListFormat format = ListFormat::List;
     std::optional<std::string> name; // --name TEMPLATE, with patterns only
     bool countOnly = false;          // --count: the number of addresses, not the list
+    bool showPattern = false;        // --show-pattern: the pattern, not the list
     GenerationRequest request;
     bool paddingOn = false;
     std::string padText;

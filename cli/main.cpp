@@ -157,6 +157,14 @@ int Run(int argc, char** argv)
         return Fail(kExitUsage, quorvane::WithFullStop(e.what()));
     }
 
+    // --show-pattern: the pattern that --like and the options make.
+    if (invocation.action == Invocation::Action::WriteList && invocation.showPattern) {
+        quorvane::cli::FdWriter out(1, "standard output");
+        out.Put(invocation.patterns.front() + "\n");
+        out.Flush();
+        return 0;
+    }
+
     // Patterns are read and checked before anything is written.
     std::optional<quorvane::cli::PatternList> patterns;
     if (invocation.action == Invocation::Action::WriteList && !invocation.patterns.empty()) {

@@ -275,14 +275,32 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"LoneDash", {"-"}, "unexpected argument '-'"},
         UsageCase{"NameWithoutPattern",
                   {"--name=#1"},
-                  "option '--name' needs a pattern, whose ranges and lists it names"},
+                  "option '--name' needs --format=aria2 or --format=curl: a plain list has no names"},
         UsageCase{"NameInAPlainList",
                   {"--name=#1", "h/[1-2]"},
                   "option '--name' needs --format=aria2 or --format=curl: a plain list has no names"},
-        UsageCase{"FormatWithoutPattern",
-                  {"--format=curl"},
-                  "option '--format=curl' needs a pattern (for instance "
-                  "http://www.example.com/pic/gallery1/img[1-200]_qtr.jpg)"},
+        // The pattern that the options make must give their list.
+        UsageCase{"PatternOfAnotherPadText",
+                  {"--pad", "--pad-text=x", "--show-pattern"},
+                  "a pattern pads with '0' only, and no negative number: this padding has no pattern"},
+        UsageCase{"PatternOfAPaddedNegativeNumber",
+                  {"--pad", "--first=-3", "--format=curl"},
+                  "a pattern pads with '0' only, and no negative number: this padding has no pattern"},
+        UsageCase{"PatternOfAVeryWidePadding",
+                  {"--pad", "--pad-width=2147483647", "--show-pattern"},
+                  "a pattern pads to at most 4097 digits: this padding has no pattern"},
+        UsageCase{"PatternOfAnEmptyList",
+                  {"--first=5", "--last=1", "--show-pattern"},
+                  "the list is empty (--last is below --first): there is no pattern to write"},
+        UsageCase{
+            "ShowPatternOfAPattern",
+            {"--show-pattern", "h/[1-2]"},
+            "option '--show-pattern' shows the pattern that --like and the options make; a pattern given is "
+            "shown as it is"},
+        UsageCase{
+            "ShowPatternWithCount",
+            {"--show-pattern", "--count"},
+            "option '--show-pattern' writes the pattern to standard output; it cannot go with '--count'"},
         UsageCase{"UnknownFormat",
                   {"--format=wget", "h/[1-2]"},
                   "option '--format' takes list, aria2 or curl, not 'wget'"},
@@ -392,6 +410,69 @@ INSTANTIATE_TEST_SUITE_P(
                   "option '--header' applies only with --check, --last=auto, an open range ([1-]) or "
                   "--format=aria2 or curl"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+
+// ---- The pattern that --like and the options make ----------------------------------
+
+struct MadePatternCase {
+    std::string name;
+    std::vector<std::string> args;
+    std::string out;
+};
+
+class MadePattern : public testing::TestWithParam<MadePatternCase> {};
+
+TEST_P(MadePattern, IsShownOrWrittenInTheFormat)
+{
+    const Outcome r = RunList(GetParam().args);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MadePattern,
+    testing::Values(
+        MadePatternCase{"Shown",
+                        {"--like", "https://h.example/scans/page007.png", "--last", "120", "--show-pattern"},
+                        "https://h.example/scans/page[001-120].png\n"},
+        MadePatternCase{
+            "TheDefaults", {"--show-pattern"}, "http://www.example.com/pic/gallery1/img[1-200]_qtr.jpg\n"},
+        MadePatternCase{"PaddedToTheWidth",
+                        {"--pad", "--last=3", "--show-pattern"},
+                        "http://www.example.com/pic/gallery1/img[000001-3]_qtr.jpg\n"},
+        MadePatternCase{"BracketsAndBracesAsText",
+                        {"--like=http://x/a[1]{b}_07.png?q=[x]", "--last=2", "--show-pattern"},
+                        "http://x/a\\[1\\]\\{b\\}_[01-2].png?q=\\[x\\]\n"},
+        MadePatternCase{"AnOpenEnd",
+                        {"--like=http://x/p7.jpg", "--first=3", "--last=auto", "--show-pattern"},
+                        "http://x/p[3-].jpg\n"},
+        MadePatternCase{"Aria2",
+                        {"--format=aria2", "--like=http://x/p007.png", "--last=2"},
+                        "http://x/p001.png\nhttp://x/p002.png\n"},
+        MadePatternCase{"CurlWithNames",
+                        {"--format=curl", "--name=page#1.png", "--like=http://x/p007.png?s=1", "--last=2"},
+                        "globoff\nurl = \"http://x/p001.png?s=1\"\noutput = \"page001.png\"\n"
+                        "url = \"http://x/p002.png?s=1\"\noutput = \"page002.png\"\n"}),
+    [](const testing::TestParamInfo<MadePatternCase>& info) { return info.param.name; });
+
+// The pattern shown gives the very list of the options.
+TEST(MadePatterns, GiveTheListOfTheOptions)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--pad", "--first=95", "--last=1005"},
+          std::vector<std::string>{"--like=http://x/p007.png", "--first=0", "--last=1002"},
+          std::vector<std::string>{"--first=-3", "--last=3", "--suffix=.{x}"},
+          std::vector<std::string>{"--pad", "--pad-width=0", "--last=12"}}) {
+        std::vector<std::string> shown = args;
+        shown.push_back("--show-pattern");
+        const Outcome pattern = RunList(shown);
+        ASSERT_EQ(pattern.exitStatus, 0) << pattern.err;
+        ASSERT_FALSE(pattern.out.empty());
+        const Outcome fromPattern = RunList({pattern.out.substr(0, pattern.out.size() - 1)});
+        const Outcome fromOptions = RunList(args);
+        EXPECT_EQ(fromPattern.exitStatus, 0) << fromPattern.err;
+        EXPECT_EQ(fromPattern.out, fromOptions.out) << pattern.out;
+    }
+}
 
 // ---- A sample address ---------------------------------------------------------------
 

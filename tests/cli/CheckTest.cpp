@@ -580,7 +580,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--count", "--header=X-Token: s3cret",
                      "{S}/needs/582d546f6b656e3a20733363726574/series/9/-/p[1-].jpg"},
                     "9\n"},
-        PatternCase{"NothingThere", {"{S}/series/0/-/p[1-].jpg"}, ""}),
+        PatternCase{"NothingThere", {"{S}/series/0/-/p[1-].jpg"}, ""},
+        // --like and --last=auto make an open range.
+        PatternCase{"FromLike",
+                    {"--format=aria2", "--name=n#1.jpg", "--like={S}/series/3/-/p1.jpg", "--last=auto"},
+                    "{S}/series/3/-/p1.jpg\n  out=n1.jpg\n{S}/series/3/-/p2.jpg\n  out=n2.jpg\n"
+                    "{S}/series/3/-/p3.jpg\n  out=n3.jpg\n"}),
     [](const testing::TestParamInfo<PatternCase>& info) { return info.param.name; });
 
 // An open range is a form that curl's globbing refuses, so it can mean
