@@ -105,8 +105,9 @@ done
 # zsh: the file parses, and names exactly the options of --help.
 zsh -n "$zsh_completion" || fail "zsh cannot parse $zsh_completion"
 # An option spec of _arguments begins an argument ('--base=[...]'), follows
-# an exclusion list ('(- *)--version[...]') or stands in braces ({-o+,--output=}).
-grep -oE -- "(^ *'|[{,)])--?[a-zA-Z][a-z-]*" "$zsh_completion" | grep -oE -- '--?[a-zA-Z][a-z-]*' | sort -u \
+# an exclusion list ('(- *)--version[...]') or stands in braces ({-o+,--output=});
+# a '*' before it makes it repeatable ('*--header=[...]').
+grep -oE -- "(^ *'\*?|[{,)])--?[a-zA-Z][a-z-]*" "$zsh_completion" | grep -oE -- '--?[a-zA-Z][a-z-]*' | sort -u \
     >"$work/zsh-options"
 diff -u "$work/options" "$work/zsh-options" || fail "the zsh completion names other options than --help"
 echo "ok: zsh completion"
