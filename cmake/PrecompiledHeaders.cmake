@@ -1,9 +1,9 @@
-# Precompiled headers, for the sanitizer build. There, built with clang, the
-# Qt and GoogleTest headers take about half the time a window source or a
-# test file takes to compile (4.5 s of a window test's 7.7 s); compiled once
-# per target, or once for all the window tests, they take it once. The
-# normal build goes without: clang-tidy reads its compile commands while it
-# builds, and must not meet a header that gcc precompiled.
+# Precompiled headers. In the sanitizer build, built with clang, the Qt and
+# GoogleTest headers take about half the time a window source or a test file
+# takes to compile (4.5 s of a window test's 7.7 s); compiled once per target,
+# or once for all the window tests, they take it once. The normal build (gcc)
+# precompiles them as well; clang-tidy, which reads its compile commands,
+# takes the headers as they are written (cmake/TidyNinja.cmake).
 option(QUORVANE_PRECOMPILE "Precompile the Qt and GoogleTest headers the sources share" OFF)
 
 # quorvane_precompile(TARGET HEADER...): TARGET's sources are compiled as if

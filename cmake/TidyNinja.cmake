@@ -77,6 +77,10 @@ if(count GREATER 0)
             message(FATAL_ERROR "a compile command of an unknown form: ${command}")
         endif()
         set(flags "${CMAKE_MATCH_1}")
+        # A header that the compiler precompiled is read by clang-tidy as the
+        # plain header it is: a precompiled form is the compiler's own, which
+        # clang cannot read.
+        string(REGEX REPLACE " -Winvalid-pch -include [^ ]+/cmake_pch\\.hxx" "" flags "${flags}")
 
         # Each .clang-tidy from the source's folder up, as clang-tidy looks.
         set(configs "")
