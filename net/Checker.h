@@ -6,10 +6,14 @@
 //
 // How an address is judged (HTTP, through libcurl, in net/HttpChecker.*):
 // a HEAD request; where the server answers HEAD with 405 or 501, a GET of
-// its first byte (Range: bytes=0-0) that is ended once the headers are in.
-// Redirects are followed, at most 5, and the final answer counts: 2xx
-// exists, 404 and 410 are missing, a 2xx HTML page in place of a picture,
-// video, audio or archive file is missing too (a "soft 404"); 429 and 503
+// its first byte (Range: bytes=0-0), judged from its status and headers: its
+// body is read only when they say it is at most that byte, else the transfer
+// ends with the headers, and a redirect's body is never read. Redirects are
+// followed, at most 5, and the final answer counts: 2xx exists, 404 and 410
+// are missing, a 2xx HTML page in place of a picture, video, audio or
+// archive file is missing too (a "soft 404"), a 416 to the GET that says the
+// file has no byte at all (Content-Range: bytes */0) is an empty file that
+// exists; 429 and 503
 // are asked again, at most twice, after the time their Retry-After asks (up
 // to a bound); anything else is not judged and says why. Only http and
 // https are spoken, also after a redirect: a list cannot make the program

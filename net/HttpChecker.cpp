@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -107,6 +109,22 @@ struct EasyCleanup {
 };
 using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
 
+// `reference` (a Location) read against `base`, as a browser reads a link:
+// false when it is not an address of any scheme.
+bool Resolved(const std::string& base, const std::string& reference, std::string& address)
+{
+    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+    char* text = nullptr;
+    if (url == nullptr ||
+        curl_url_set(url.get(), CURLUPART_URL, base.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK ||
+        curl_url_set(url.get(), CURLUPART_URL, reference.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK ||
+        curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK)
+        return false;
+    address = text;
+    curl_free(text);
+    return true;
+}
+
 } // namespace
 
 bool NamesMediaFile(std::string_view address)
@@ -128,6 +146,14 @@ struct Request {
     std::string address;
     int retriesLeft = 0;
     bool rangeGet = false;
+    /// Where a GET is sent after a redirect it followed (empty: `address`),
+    /// and how many it followed: a GET's redirects are followed here, so
+    /// that no redirect's body is read.
+    std::string redirectedTo;
+    long redirects = 0;
+    /// Sent at once, not counted as a request of its own: the next step of
+    /// a GET's redirects.
+    bool followsRedirect = false;
     /// On a new connection, closed after it: a kept one broke on the answer.
     bool freshConnection = false;
     Clock::time_point notBefore{};
@@ -138,7 +164,13 @@ struct Transfer {
     EasyHandle easy;
     std::uint64_t bodyBytes = 0;
     bool cutAfterHeaders = false;
-    std::string location; // of the latest answer, where it names one
+    // Of the latest answer, where it has them: its Location, its
+    // Content-Range and its Content-Length (-1: none).
+    std::string location;
+    std::string contentRange;
+    std::int64_t contentLength = -1;
+    // A GET's answer is a redirect to `location`, to be followed.
+    bool redirect = false;
     std::array<char, CURL_ERROR_SIZE> error{};
 };
 
@@ -177,12 +209,17 @@ struct HttpChecker::Impl {
         curl_slist_free_all(headers);
     }
 
-    // The next request that may start now: one to send again whose time has
-    // come, else the next one added.
+    // The next request that may start now: the next step of a redirect,
+    // else (once --wait and a server's pause are over) one to send again
+    // whose time has come, else the next one added.
     bool TakeNext(Clock::time_point now, Request& next)
     {
-        const auto due = std::find_if(again.begin(), again.end(),
-                                      [now](const Request& request) { return request.notBefore <= now; });
+        auto due = std::find_if(again.begin(), again.end(),
+                                [](const Request& request) { return request.followsRedirect; });
+        if (due == again.end() && now < nextStart) return false;
+        if (due == again.end())
+            due = std::find_if(again.begin(), again.end(),
+                               [now](const Request& request) { return request.notBefore <= now; });
         if (due != again.end()) {
             next = std::move(*due);
             again.erase(due);
@@ -197,8 +234,11 @@ struct HttpChecker::Impl {
     void StartWhatMay(Clock::time_point now)
     {
         Request next;
-        while (static_cast<int>(active.size()) < settings.jobs && now >= nextStart && TakeNext(now, next)) {
+        while (static_cast<int>(active.size()) < settings.jobs && TakeNext(now, next)) {
+            // A redirect's next step, as libcurl follows those of a HEAD.
+            const bool ownRequest = !std::exchange(next.followsRedirect, false);
             Start(std::move(next));
+            if (!ownRequest) continue;
             ++requests;
             nextStart = std::max(nextStart, now + Seconds(settings.waitSeconds));
         }
@@ -213,6 +253,8 @@ struct HttpChecker::Impl {
         if (!queue.empty()) wake = now;
         for (const Request& request : again) wake = std::min(wake, request.notBefore);
         wake = std::max(wake, nextStart);
+        for (const Request& request : again)
+            if (request.followsRedirect) wake = now;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
         return std::clamp<long>(static_cast<long>(left), 0, kLongest);
     }
@@ -222,7 +264,7 @@ struct HttpChecker::Impl {
         auto* transfer = static_cast<Transfer*>(user);
         transfer->bodyBytes += size * count;
         // The one byte of a 206 is taken, so that the connection stays open;
-        // a server that sends more is cut off once the headers are in.
+        // a server that sends more than its headers said is cut off.
         if (transfer->bodyBytes <= 1) return size * count;
         transfer->cutAfterHeaders = true;
         return 0;
@@ -230,19 +272,55 @@ struct HttpChecker::Impl {
 
     static std::size_t ReadHeader(char* data, std::size_t size, std::size_t count, void* user)
     {
-        constexpr std::string_view kLocation = "location:";
         auto* transfer = static_cast<Transfer*>(user);
         const std::string_view line(data, size * count);
         // Each answer (of each redirect) begins with its status line.
-        if (line.starts_with("HTTP/")) transfer->location.clear();
-        if (line.size() > kLocation.size() && Lowered(line.substr(0, kLocation.size())) == kLocation) {
-            std::string_view value = line.substr(kLocation.size());
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-            while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
-                value.remove_suffix(1);
-            transfer->location = value;
+        if (line.starts_with("HTTP/")) {
+            transfer->location.clear();
+            transfer->contentRange.clear();
+            transfer->contentLength = -1;
         }
+        if (const auto value = FieldValue(line, "location:")) transfer->location = *value;
+        if (const auto value = FieldValue(line, "content-range:")) transfer->contentRange = *value;
+        if (const auto value = FieldValue(line, "content-length:")) {
+            std::int64_t length = -1;
+            const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), length);
+            transfer->contentLength =
+                error == std::errc() && end == value->data() + value->size() ? length : -1;
+        }
+        // The blank line after an answer's headers.
+        if (transfer->request.rangeGet && (line == "\r\n" || line == "\n") && !KeepsBody(*transfer)) return 0;
         return size * count;
+    }
+
+    // The value of a header line of the field `name` ("name:", lower case),
+    // without the blanks around it.
+    static std::optional<std::string_view> FieldValue(std::string_view line, std::string_view name)
+    {
+        if (line.size() < name.size() || Lowered(line.substr(0, name.size())) != name) return std::nullopt;
+        std::string_view value = line.substr(name.size());
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        while (!value.empty() &&
+               (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' || value.back() == '\t'))
+            value.remove_suffix(1);
+        return value;
+    }
+
+    // Once the headers of a GET's answer are in, they say all that is
+    // judged: the transfer goes on only for a body of at most the one byte
+    // asked for (so that the connection stays open for the next request).
+    // A redirect is followed from here (its body is never read), a body that
+    // is longer or of no stated length is not waited for.
+    static bool KeepsBody(Transfer& transfer)
+    {
+        long code = 0;
+        curl_easy_getinfo(transfer.easy.get(), CURLINFO_RESPONSE_CODE, &code);
+        if (code < 200) return true; // an interim answer: the real one follows
+        const bool redirect = IsRedirect(code) && !transfer.location.empty();
+        if (!redirect && transfer.contentLength >= 0 && transfer.contentLength <= 1) return true;
+        transfer.cutAfterHeaders = true;
+        transfer.redirect = redirect;
+        return false;
     }
 
     EasyHandle TakeHandle()
@@ -270,11 +348,16 @@ struct HttpChecker::Impl {
         if (curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kSchemes) != CURLE_OK ||
             curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kSchemes) != CURLE_OK)
             throw std::runtime_error("libcurl cannot be kept to http and https");
-        curl_easy_setopt(easy, CURLOPT_URL, t.request.address.c_str());
+        const std::string& address =
+            t.request.redirectedTo.empty() ? t.request.address : t.request.redirectedTo;
+        curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
         curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error.data());
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        // A proxy's answer to CONNECT is not the server's: ReadHeader sees only the server's.
+        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        // A GET's redirects are followed by Judge.
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, t.request.rangeGet ? 0L : 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMostRedirects);
         // At least 1 ms: 0 would mean no limit at all.
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, std::lround(settings.timeoutSeconds * 1000)));
@@ -392,6 +475,7 @@ struct HttpChecker::Impl {
         long code = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
         if (result == CURLE_WRITE_ERROR && transfer.cutAfterHeaders) result = CURLE_OK;
+        if (result == CURLE_OK && transfer.redirect) return FollowRedirect(transfer, now);
         if (result != CURLE_OK) {
             if (!request.freshConnection && BrokeOnAKeptConnection(transfer, result, code)) {
                 request.freshConnection = true;
@@ -416,6 +500,9 @@ struct HttpChecker::Impl {
             return Finish(request, soft404 ? Verdict::HtmlInPlaceOfFile : Verdict::Exists);
         }
         if (code == 404 || code == 410) return Finish(request, Verdict::Missing);
+        // The one byte of a file that has none: an empty file.
+        if (request.rangeGet && code == 416 && Lowered(transfer.contentRange) == "bytes */0")
+            return Finish(request, Verdict::Exists);
         const std::string status = "HTTP " + std::to_string(code);
         // A redirect that named an address was followed: this one named none.
         if (IsRedirect(code)) return NotJudged(request, status + ": the redirect names no address");
@@ -437,6 +524,28 @@ struct HttpChecker::Impl {
             return;
         }
         NotJudged(request, status);
+    }
+
+    // A GET's redirect, as libcurl follows those of a HEAD: to http and https
+    // only, at most kMostRedirects in a row.
+    void FollowRedirect(Transfer& transfer, Clock::time_point now)
+    {
+        Request& request = transfer.request;
+        std::string target;
+        if (!Resolved(request.redirectedTo.empty() ? request.address : request.redirectedTo,
+                      transfer.location, target))
+            return NotJudged(request, "redirected to " + transfer.location + ": not an address");
+        const std::string scheme = SchemeOf(target);
+        if (scheme != "http" && scheme != "https")
+            return NotJudged(request,
+                             "redirected to " + transfer.location + ": only http and https are followed");
+        if (request.redirects == kMostRedirects)
+            return NotJudged(request, "more than " + std::to_string(kMostRedirects) + " redirects");
+        request.redirectedTo = std::move(target);
+        ++request.redirects;
+        request.followsRedirect = true;
+        request.notBefore = now;
+        again.push_back(std::move(request));
     }
 
     void ReadDone(Clock::time_point now)
@@ -480,7 +589,11 @@ HttpChecker::~HttpChecker() = default;
 
 void HttpChecker::Add(std::uint64_t tag, std::string address)
 {
-    impl_->queue.push_back(Request{tag, std::move(address), impl_->settings.retries});
+    Request request;
+    request.tag = tag;
+    request.address = std::move(address);
+    request.retriesLeft = impl_->settings.retries;
+    impl_->queue.push_back(std::move(request));
     ++impl_->pending;
 }
 

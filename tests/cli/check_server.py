@@ -42,6 +42,13 @@ A path is read from the left: behaviours, then the series the address belongs to
                            before the next answer on it); GET as usual
   bigheader/...            a 1 MiB header line in every answer
   location/HEX/...         302 to the bytes HEX stands for, sent as they are
+  endless-redirect/...     302 to the rest, with a body (to GET) that never ends (bodies-cut
+                           counts the ones the client dropped)
+  stalled/...              a GET of one byte of an address that exists gets 206 with a
+                           Content-Range of the whole file and its first byte, then nothing
+                           more (until the client drops it: bodies-cut)
+  empty/...                the addresses that exist are empty files: a GET of one byte gets
+                           416 with "Content-Range: bytes */0"
   reset/...                the connection reset (RST) before any answer
   needs/HEX/...            403 unless the request has the header line HEX stands for
                            ("Name: value", the name of any case); then the rest
@@ -55,6 +62,7 @@ HTTPS port (with --tls) has a self-signed certificate that no client trusts.
 import argparse
 import os
 import re
+import select
 import shutil
 import socket
 import socketserver
@@ -171,6 +179,7 @@ class Handler(BaseHTTPRequestHandler):
         self.counted = True
         self.head_body = False
         self.big_header = False
+        self.kind = None
         with LOCK:
             OPEN[0] += 1
             STATS["most-open"] = max(STATS["most-open"], OPEN[0])
@@ -256,6 +265,13 @@ class Handler(BaseHTTPRequestHandler):
             return self.route(parts[2:], "/" + "/".join(parts[2:]), head)
         if kind == "location":
             return self.send(302, "Found", {"Location": bytes.fromhex(parts[1])}, head=head)
+        if kind == "endless-redirect":
+            self.send(302, "Found", {"Location": rest, "Content-Type": "text/html",
+                                     "Content-Length": str(1 << 40)}, head=True)
+            return None if head else self.endless(b"<p>Moved.</p>" * 5000, 0)
+        if kind in ("stalled", "empty"):
+            self.kind = kind
+            return self.route(parts[1:], rest, head)
         if kind == "reset":
             self.close_request_count()
             self.close_connection = True
@@ -271,6 +287,15 @@ class Handler(BaseHTTPRequestHandler):
                                  MISSING_PAGE, head)
             return self.send(404, "Not Found", {"Content-Type": "text/html"}, MISSING_PAGE, head)
         kind = TYPES.get(name.rsplit(".", 1)[-1].lower(), "application/octet-stream")
+        if self.kind == "empty":
+            if not head and self.headers.get("Range") == "bytes=0-0":
+                return self.send(416, "Range Not Satisfiable", {"Content-Range": "bytes */0"})
+            return self.send(200, "OK", {"Content-Type": kind}, b"", head)
+        if self.kind == "stalled" and not head and self.headers.get("Range") == "bytes=0-0":
+            self.send(206, "Partial Content",
+                      {"Content-Type": kind, "Content-Range": f"bytes 0-{len(PICTURE) - 1}/{len(PICTURE)}",
+                       "Content-Length": str(len(PICTURE))}, head=True)
+            return self.endless(b"", 0.1, PICTURE[:1])
         if not head and self.headers.get("Range") == "bytes=0-0":
             return self.send(206, "Partial Content",
                              {"Content-Type": kind, "Content-Range": f"bytes 0-0/{len(PICTURE)}"},
@@ -295,6 +320,27 @@ class Handler(BaseHTTPRequestHandler):
             return None
         count("bodies-sent")
         return None
+
+
+    def endless(self, chunk, pause, first=b""):
+        """Sends `first`, then `chunk` after each pause, until the client drops the connection
+        (bounded by a minute)."""
+        self.close_connection = True
+        try:
+            self.wfile.write(first)
+            self.wfile.flush()
+            # An empty chunk sends nothing, so the client's leaving is found by its socket.
+            until = time.monotonic() + 60
+            while time.monotonic() < until:
+                if chunk:
+                    self.wfile.write(chunk)
+                elif select.select([self.connection], [], [], 0)[0] and not self.connection.recv(1, socket.MSG_PEEK):
+                    raise ConnectionResetError
+                time.sleep(pause)
+        except (BrokenPipeError, ConnectionResetError):
+            count("bodies-cut")
+            return
+        count("bodies-sent")
 
 
 class Server(ThreadingHTTPServer):
