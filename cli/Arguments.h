@@ -11,22 +11,15 @@
 
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/NetworkOptions.h"
+#include "cli/UsageError.h"
 #include "core/GenerationRequest.h"
 
 namespace quorvane::cli {
-
-/// A command line that cannot be read; what() says why, without the hint
-/// to --help that the program adds.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 /// The shapes of list quorvane-list writes.
 enum class ListFormat {

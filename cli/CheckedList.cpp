@@ -116,10 +116,7 @@ struct Slot {
 
 net::CheckSettings SettingsFor(const NetworkOptions& options)
 {
-    net::CheckSettings settings;
-    settings.jobs = options.jobs;
-    settings.waitSeconds = options.waitSeconds;
-    settings.timeoutSeconds = options.timeoutSeconds;
+    net::CheckSettings settings = options.settings;
     settings.userAgent = options.request.userAgent.value_or(std::string("quorvane-list/") + kVersion);
     settings.referer = options.request.referer.value_or("");
     settings.headers = options.request.headers;
@@ -137,7 +134,7 @@ std::optional<std::int64_t> CheckedRun::FindLastNumber(const NumberText& address
     ServerJudge judge(addressOf, *checker_, progress_, known_);
     const std::uint64_t before = checker_->Requests();
     const std::optional<std::int64_t> last =
-        FindSeriesEnd(SeriesEndSearch{first, highest, options_.gap, options_.jobs}, judge);
+        FindSeriesEnd(SeriesEndSearch{first, highest, options_.gap, options_.settings.jobs}, judge);
     const std::string requests = " (" + std::to_string(checker_->Requests() - before) + " requests)";
     if (last) {
         progress_.Say("the series ends at " + shown(*last) + requests);

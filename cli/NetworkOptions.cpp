@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "cli/Arguments.h"
+#include "cli/UsageError.h"
 
 namespace quorvane::cli {
 
@@ -124,7 +124,7 @@ NetworkOptions ReadNetworkOptions(const NetworkOptionTexts& given)
         if (!jobs)
             throw UsageError("option '--jobs' takes a whole number from 1 to " + std::to_string(kMostJobs) +
                              ", not " + Quoted(*given.jobs));
-        options.jobs = static_cast<int>(*jobs);
+        options.settings.jobs = static_cast<int>(*jobs);
     }
     if (given.wait) {
         needsServer("wait");
@@ -132,7 +132,7 @@ NetworkOptions ReadNetworkOptions(const NetworkOptionTexts& given)
         if (!wait)
             throw UsageError("option '--wait' takes seconds from 0 to 86400 (such as 2 or 0.5), not " +
                              Quoted(*given.wait));
-        options.waitSeconds = *wait;
+        options.settings.waitSeconds = *wait;
     }
     if (given.timeout) {
         needsServer("timeout");
@@ -142,7 +142,7 @@ NetworkOptions ReadNetworkOptions(const NetworkOptionTexts& given)
             throw UsageError(
                 "option '--timeout' takes seconds from 0.001 to 86400 (such as 15 or 0.5), not " +
                 Quoted(*given.timeout));
-        options.timeoutSeconds = *timeout;
+        options.settings.timeoutSeconds = *timeout;
     }
     return options;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "net/Checker.h"
+
 namespace quorvane::cli {
 
 /// What every request says of itself (--referer, --header, --user-agent):
@@ -26,9 +28,8 @@ struct NetworkOptions {
     /// Find the last number by asking (--last=auto).
     bool findLast = false;
     std::int64_t gap = 3;
-    int jobs = 1;
-    double waitSeconds = 0;
-    double timeoutSeconds = 15;
+    /// --jobs, --wait and --timeout; the checker's defaults where not given.
+    net::CheckSettings settings;
     /// What was given, for RefuseUnusedNetworkOptions: --gap, and the first
     /// of --jobs, --wait and --timeout ("jobs"), or empty.
     bool gapGiven = false;

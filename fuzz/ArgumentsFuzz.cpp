@@ -31,8 +31,8 @@ std::string Joined(const std::vector<std::string>& patterns)
 std::string Network(const quorvane::cli::NetworkOptions& n)
 {
     return std::string(n.check ? "check" : "") + (n.findLast ? " auto" : "") + " " + std::to_string(n.gap) +
-           " " + std::to_string(n.jobs) + " " + std::to_string(n.waitSeconds) + " " +
-           std::to_string(n.timeoutSeconds);
+           " " + std::to_string(n.settings.jobs) + " " + std::to_string(n.settings.waitSeconds) + " " +
+           std::to_string(n.settings.timeoutSeconds);
 }
 
 // Outcome of one reading, compared as text.
