@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,18 @@ struct CheckSettings {
     std::vector<std::string> headers;
 };
 
+/// A pause a server asked for with a 429 or 503: no request starts before
+/// it ends.
+struct Pause {
+    /// The address whose answer asked for it, as it was added.
+    std::string address;
+    long status = 0;
+    double seconds = 0;
+    /// Whether the answer's Retry-After named the time; else the pause is
+    /// CheckSettings::retryWithoutTime.
+    bool asked = false;
+};
+
 class AddressChecker {
 public:
     virtual ~AddressChecker() = default;
@@ -83,6 +96,9 @@ public:
     /// The requests sent so far: each HEAD, each GET in its place and each
     /// time one is asked again (the redirects a request follows are part of it).
     virtual std::uint64_t Requests() const = 0;
+    /// `listener` is told of each pause a server asks for, as it begins
+    /// (from within Collect).
+    virtual void OnPause(std::function<void(const Pause&)> listener) = 0;
 };
 
 } // namespace quorvane::net

@@ -193,6 +193,7 @@ struct HttpChecker::Impl {
     Clock::time_point nextStart{};
     std::uint64_t requests = 0;
     std::size_t pending = 0;
+    std::function<void(const Pause&)> onPause;
 
     Impl() = default;
     Impl(const Impl&) = delete;
@@ -516,6 +517,7 @@ struct HttpChecker::Impl {
                 return NotJudged(request,
                                  status + ", asked to come back after " + std::to_string(after) + " s");
             const double delay = after > 0 ? static_cast<double>(after) : settings.retryWithoutTime;
+            if (onPause) onPause(Pause{request.address, code, delay, after > 0});
             // The server asked for a pause: none of the requests starts before it ends.
             request.notBefore = now + Seconds(delay);
             nextStart = std::max(nextStart, request.notBefore);
@@ -600,6 +602,11 @@ void HttpChecker::Add(std::uint64_t tag, std::string address)
 std::size_t HttpChecker::Pending() const { return impl_->pending; }
 
 std::uint64_t HttpChecker::Requests() const { return impl_->requests; }
+
+void HttpChecker::OnPause(std::function<void(const Pause&)> listener)
+{
+    impl_->onPause = std::move(listener);
+}
 
 std::vector<std::pair<std::uint64_t, Answer>> HttpChecker::Collect()
 {

@@ -27,6 +27,7 @@ public:
     std::size_t Pending() const override;
     std::vector<std::pair<std::uint64_t, Answer>> Collect() override;
     std::uint64_t Requests() const override;
+    void OnPause(std::function<void(const Pause&)> listener) override;
 
 private:
     struct Impl;

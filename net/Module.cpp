@@ -6,9 +6,9 @@
 #include <type_traits>
 
 extern "C" __attribute__((visibility("default"))) quorvane::net::AddressChecker*
-quorvane_net_open_checker_2(const quorvane::net::CheckSettings& settings)
+quorvane_net_open_checker_3(const quorvane::net::CheckSettings& settings)
 {
     // Checked when the module is built: the type the program looks it up as.
-    static_assert(std::is_same_v<decltype(&quorvane_net_open_checker_2), quorvane::net::OpenCheckerFunction>);
+    static_assert(std::is_same_v<decltype(&quorvane_net_open_checker_3), quorvane::net::OpenCheckerFunction>);
     return new quorvane::net::HttpChecker(settings);
 }

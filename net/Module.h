@@ -14,6 +14,6 @@ inline constexpr char kModuleFileName[] = "quorvane-net.so";
 
 /// Makes a checker; throws std::runtime_error when it cannot set up its requests.
 using OpenCheckerFunction = AddressChecker* (*)(const CheckSettings& settings);
-inline constexpr char kOpenCheckerSymbol[] = "quorvane_net_open_checker_2";
+inline constexpr char kOpenCheckerSymbol[] = "quorvane_net_open_checker_3";
 
 } // namespace quorvane::net

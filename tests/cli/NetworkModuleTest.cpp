@@ -154,7 +154,7 @@ TEST_F(WithoutTheModule, AModuleOfAnotherVersionIsRefused)
     fs::create_directories(module_.parent_path());
     fs::copy_file(QUORVANE_OTHER_MODULE_PATH, module_);
     ExpectOnlyTheRunsThatAskToFail("quorvane-list: cannot ask the server: " + module_.string() +
-                                   ": undefined symbol: quorvane_net_open_checker_2\n");
+                                   ": undefined symbol: quorvane_net_open_checker_3\n");
 }
 
 // libcurl itself made unreadable (an empty file mounted over it, in a mount
