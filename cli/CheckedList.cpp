@@ -126,6 +126,9 @@ net::CheckSettings SettingsFor(const NetworkOptions& options)
 CheckedRun::CheckedRun(const NetworkOptions& options)
     : options_(options), checker_(net::OpenAddressChecker(SettingsFor(options)))
 {
+    checker_->OnPause([this](const net::Pause& pause) {
+        progress_.Paused(pause.address, static_cast<int>(pause.status), pause.seconds, pause.asked);
+    });
 }
 
 std::optional<std::int64_t> CheckedRun::FindLastNumber(const NumberText& addressOf, std::int64_t first,
@@ -135,7 +138,7 @@ std::optional<std::int64_t> CheckedRun::FindLastNumber(const NumberText& address
     const std::uint64_t before = checker_->Requests();
     const std::optional<std::int64_t> last =
         FindSeriesEnd(SeriesEndSearch{first, highest, options_.gap, options_.settings.jobs}, judge);
-    const std::string requests = " (" + std::to_string(checker_->Requests() - before) + " requests)";
+    const std::string requests = " (" + Counted(checker_->Requests() - before, "request", "requests") + ")";
     if (last) {
         progress_.Say("the series ends at " + shown(*last) + requests);
     } else {
@@ -148,7 +151,6 @@ std::optional<std::int64_t> CheckedRun::FindLastNumber(const NumberText& address
 ListOutcome CheckedRun::KeepExisting(EntrySource& entries, EntrySink& sink)
 {
     const std::optional<std::uint64_t> total = entries.Count();
-    const std::uint64_t requestsBefore = checker_->Requests();
     CheckCounts counts;
     std::deque<Slot> slots; // from the first entry not yet handed on
     std::uint64_t head = 0; // the tag of slots.front()
@@ -200,7 +202,8 @@ ListOutcome CheckedRun::KeepExisting(EntrySource& entries, EntrySink& sink)
 
         for (auto& [tag, answer] : checker_->Collect()) slots[tag - head].answer = std::move(answer);
     }
-    progress_.CheckSummary(counts, checker_->Requests() - requestsBefore);
+    // The requests of the whole run: those of the search for a series' end too.
+    progress_.CheckSummary(counts, checker_->Requests());
     return counts.notJudged == 0 ? ListOutcome::Complete : ListOutcome::SomeNotJudged;
 }
 

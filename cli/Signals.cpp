@@ -9,8 +9,7 @@ namespace quorvane::cli {
 void SetUpSignals()
 {
     std::signal(SIGXFSZ, SIG_IGN);
-    files::RemoveUnfinishedFileOn(
-        {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU});
+    for (const int signal : kEndingSignals) files::RemoveUnfinishedFileOn({signal});
 }
 
 } // namespace quorvane::cli

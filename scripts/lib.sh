@@ -15,7 +15,8 @@ QUORVANE_BUILD_PACKAGES=(
 # and openssl for the web server of the tests of quorvane-list --check, wget
 # and curl for its benchmark, hyperfine for the benchmark of its start-up,
 # dbus-x11 for the dbus-launch that a desktop without a session bus has,
-# which the window must not start).
+# which the window must not start, tmux for a terminal whose screen the test
+# of the progress line reads).
 # shellcheck disable=SC2034 # read by the scripts that source this file
 QUORVANE_TEST_PACKAGES=(
     libgtest-dev libbenchmark-dev
@@ -23,7 +24,7 @@ QUORVANE_TEST_PACKAGES=(
     weston
     clang libclang-rt-14-dev mold clang-tidy-22 clang-format shellcheck
     dpkg-dev file lintian desktop-file-utils appstream bash-completion zsh
-    curl wget aria2 python3 openssl time hyperfine
+    curl wget aria2 python3 openssl time hyperfine tmux
 )
 
 # Installs the given Debian packages that are not installed yet; says nothing

@@ -331,6 +331,28 @@ TEST(CheckRequests, RetryAfterIsWaitedFor)
     EXPECT_GE(log[1].seconds - log[0].seconds, 2.0 - 0.01) << "asked again before Retry-After: 2";
 }
 
+// The pause a server asks for is said once, also where standard error is
+// no terminal, with how long it is; the later ones are waited for without a
+// word.
+TEST(CheckRequests, APauseIsSaidOnce)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    for (const auto& [path, said] :
+         {std::pair<std::string, std::string>{"busy/429/1/1/series/3/-/",
+                                              "img1_qtr.jpg: HTTP 429, asked to come back after 1 s: waiting "
+                                              "before the next request\n"},
+          {"busy/503/1/-/series/3/-/",
+           "img1_qtr.jpg: HTTP 503 without a Retry-After: waiting 1 s before the next request\n"}}) {
+        const Outcome r =
+            RunList(ServerLaunch({"--base=" + server.Address(path), "--last=2", "--check", "--lf"}));
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(NumbersListed(r.out), Range(1, 2)) << path;
+        EXPECT_TRUE(r.err.starts_with("quorvane-list: " + server.Address(path) + said)) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    }
+}
+
 TEST(CheckRequests, WaitPassesBetweenRequests)
 {
     CheckServer server;
@@ -765,6 +787,23 @@ TEST(SeriesEndRequests, AreAboutTwiceTheLogarithmPlusTheGap)
     EXPECT_EQ(r.err, "quorvane-list: the series ends at 5000 (" + std::to_string(requests) + " requests)\n");
 }
 
+// With --check, the summary counts the requests of the whole run, those of
+// the search included; one request is "1 request".
+TEST(SeriesEndRequests, AreCountedInTheSummaryAndSaidInTheSingular)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const Outcome r = RunList(
+        ServerLaunch({"--base=" + server.Address("series/60/5,30-31/"), "--last=auto", "--check", "--lf"}));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_TRUE(r.err.ends_with("(" + std::to_string(server.Stats()["requests"]) + " requests)\n")) << r.err;
+
+    const Outcome one = RunList(ServerLaunch(
+        {"--base=" + server.Address("series/0/-/"), "--last=auto", "--gap=0", "--check", "--lf"}));
+    EXPECT_EQ(one.exitStatus, 0) << one.err;
+    EXPECT_EQ(one.err, "quorvane-list: no address of the series exists from 1 to 1 (1 request)\n");
+}
+
 // With --check as well, the addresses asked while searching are not asked
 // again, and only those that exist are written.
 TEST(SeriesEndRequests, CheckAsksNoAddressTwice)
@@ -914,6 +953,57 @@ TEST(CheckProgress, OnATerminalOneLineRedrawnAtMostTenTimesASecond)
     EXPECT_TRUE(Contains(r.err, "\rchecked 0 of 30: 0 found, 0 missing, 0 not judged; ")) << r.err;
     EXPECT_TRUE(Contains(r.err, "\r\x1b[Kquorvane-list: checked 30 addresses in ")) << r.err;
     EXPECT_TRUE(r.err.ends_with(Summary(24, 6, 0, 0) + "30 requests)\n")) << r.err;
+}
+
+// Each drawing of the line (from "\r" to "\x1b[K", which clears the rest of
+// the old one) takes at most the terminal's width less one column, so that
+// it never wraps and leaves no copy behind.
+TEST(CheckProgress, OnATerminalOf60ColumnsEachDrawingFits)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    Launch launch = ServerLaunch(
+        {"--base=" + server.Address("slow/0.05/series/25/3/"), "--last=30", "--check", "--jobs=2", "--lf"});
+    launch.errorOnTerminal = true;
+    launch.terminalColumns = 60;
+    const Outcome r = RunList(launch);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    std::size_t draws = 0;
+    for (std::size_t at = r.err.find("\rchecked "); at != std::string::npos;
+         at = r.err.find("\rchecked ", at + 1)) {
+        const std::size_t end = r.err.find("\x1b[K", at);
+        ASSERT_NE(end, std::string::npos) << r.err;
+        EXPECT_LE(end - at - 1, 59u) << r.err.substr(at + 1, end - at - 1);
+        ++draws;
+    }
+    EXPECT_GE(draws, 2u) << r.err;
+    EXPECT_TRUE(r.err.ends_with(Summary(24, 6, 0, 0) + "30 requests)\n")) << r.err;
+}
+
+// Ctrl+C while the line is shown: it is cleared before the run ends by the
+// signal, so that the shell's prompt starts on a clean line.
+TEST(CheckProgress, CtrlCClearsTheLine)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    Launch launch =
+        ServerLaunch({"--base=" + server.Address("slow/60/series/9/-/"), "--last=3", "--check", "--lf"});
+    launch.errorOnTerminal = true;
+    int outFd = -1;
+    int errFd = -1;
+    const pid_t pid = Start(launch, outFd, errFd);
+    // Until a request is at the server (bounded): the line is drawn before.
+    bool asked = false;
+    for (int i = 0; i < 600 && !asked; ++i) {
+        asked = server.Stats()["requests"] > 0;
+        if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, asked ? SIGINT : SIGKILL);
+    const Outcome r = Finish(pid, outFd, errFd);
+    ASSERT_TRUE(asked) << r.err;
+    EXPECT_EQ(r.signal, SIGINT);
+    EXPECT_TRUE(r.err.starts_with("\rchecked 0 of 3: ")) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\x1b[K\r\x1b[K")) << r.err;
 }
 
 // ---- When the network cannot be waited for ------------------------------------------------

@@ -14,6 +14,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -105,9 +106,9 @@ std::vector<std::string> EnvironmentFor(const Launch& launch)
     return environment;
 }
 
-// A pseudo-terminal: the read end for the test in `pair[0]`, the terminal
-// for the program in `pair[1]`.
-bool OpenTerminal(int pair[2])
+// A pseudo-terminal of `columns` columns, as stty cols sets them: the read
+// end for the test in `pair[0]`, the terminal for the program in `pair[1]`.
+bool OpenTerminal(int pair[2], unsigned short columns)
 {
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
@@ -120,6 +121,8 @@ bool OpenTerminal(int pair[2])
         cfmakeraw(&mode);
         tcsetattr(terminal, TCSANOW, &mode);
     }
+    const winsize size{24, columns, 0, 0};
+    if (columns != 0 && ioctl(terminal, TIOCSWINSZ, &size) != 0) return false;
     pair[0] = master;
     pair[1] = terminal;
     return true;
@@ -130,7 +133,8 @@ pid_t Start(const Launch& launch, int& outFd, int& errFd)
     int out[2] = {-1, -1};
     int err[2] = {-1, -1};
     if (launch.errorOnTerminal) {
-        if (!OpenTerminal(err)) ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+        if (!OpenTerminal(err, launch.terminalColumns))
+            ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
     } else if (pipe(err) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
     }

@@ -44,8 +44,10 @@ struct Launch {
     bool withoutUnnamedFiles = false;
     /// Run as the user nobody (needs root to switch).
     bool asNobody = false;
-    /// Standard error on a terminal (a pseudo-terminal the test reads).
+    /// Standard error on a terminal (a pseudo-terminal the test reads), of
+    /// this many columns (0: one that does not know its width).
     bool errorOnTerminal = false;
+    unsigned short terminalColumns = 0;
     /// Taken out of the environment, then added ("NAME=VALUE").
     std::vector<std::string> unsetEnvironment;
     std::vector<std::string> setEnvironment;
