@@ -3,6 +3,8 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace quorvane::files {
 
@@ -22,10 +24,18 @@ enum class Step {
     Rename,
 };
 
+/// The system's text for `number` ("No space left on device"), after
+/// `place` where one is given and the failure is that place's own
+/// ("temporary file in /tmp: No space left on device"). A file-size limit
+/// (EFBIG) is the process's, met by any file alike: said alone.
+std::string Reason(int number, std::string_view place = {});
+
 class Error : public std::runtime_error {
 public:
-    /// what() is the system's text for `number` ("No space left on device").
-    Error(Step step, int number);
+    /// what() is Reason(number, place): where the failure is not at the
+    /// target itself but in the temporary file a file written in place is
+    /// made in first, `place` says so.
+    Error(Step step, int number, std::string_view place = {});
 
     Step step() const noexcept { return step_; }
     /// The errno value.

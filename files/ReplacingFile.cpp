@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <stdexcept>
+#include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -67,7 +69,9 @@ ReplacingFile::ReplacingFile(std::string_view name, Waiting waiting) : waiting_(
 ReplacingFile::~ReplacingFile()
 {
     if (fd_ >= 0) ::close(fd_);
+    if (temporaryFile_ >= 0) ::close(temporaryFile_);
     if (!temporary_.empty() && folder_ >= 0) {
+        const EndingSignalsHeld held;
         ::unlinkat(folder_, temporary_.c_str(), 0);
         ForgetUnfinishedFile();
     }
@@ -88,10 +92,18 @@ void ReplacingFile::OpenThrough(const Target& target)
         if (fd_ < 0) throw Error(Step::Open, errno);
         return;
     }
-    // Opened anew. Never waiting in the open: a FIFO with no reader fails
-    // with ENXIO. Another process's file is appended to, never cut.
+    // Opened anew. A FIFO by its name waits for its reader where the writer
+    // may wait, as a shell's redirection does (a signal that ends the
+    // process ends the wait); nothing else waits in the open: a FIFO with no
+    // reader fails with ENXIO. A pipe behind a descriptor's name is never
+    // waited for: whoever could read it has it open already, or never
+    // will. Another process's file is appended to, never cut.
+    const bool waitForReader = waiting_ == Waiting::ForReader && target.kind == Target::Kind::Special &&
+                               S_ISFIFO(target.info.st_mode);
     const int append = target.kind == Target::Kind::OtherDescriptor && regular ? O_APPEND : 0;
-    fd_ = ::open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | append);
+    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | append | (waitForReader ? 0 : O_NONBLOCK);
+    do fd_ = ::open(target.path.c_str(), flags);
+    while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) throw Error(Step::Open, errno);
     struct stat opened {};
     if (::fstat(fd_, &opened) != 0) throw Error(Step::Open, errno);
@@ -170,6 +182,7 @@ bool ReplacingFile::OpenBeside(const struct stat* existing)
     // A file system without unnamed files: a hidden name of its own.
     for (int attempt = 0;; ++attempt) {
         std::string name = FreshName();
+        const EndingSignalsHeld held; // no signal between making the file and noting it
         fd_ = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd_ >= 0) {
             temporary_ = std::move(name);
@@ -190,6 +203,41 @@ void ReplacingFile::OpenInPlace()
     if (fd_ < 0 && errno == EACCES)
         fd_ = ::openat(folder_, lastPart_.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) throw Error(Step::Open, errno);
+    OpenTemporaryFile();
+}
+
+// The file the content is made in before it goes in place: one with no
+// name in $TMPDIR, or in /tmp where $TMPDIR is not set or cannot take one.
+// Where the file system has no unnamed files, a file made there and removed
+// at once, with the ending signals held between the two.
+void ReplacingFile::OpenTemporaryFile()
+{
+    std::vector<std::string> folders;
+    if (const char* tmpdir = std::getenv("TMPDIR"); tmpdir != nullptr && *tmpdir != '\0')
+        folders.emplace_back(tmpdir);
+    if (folders.empty() || folders.front() != "/tmp") folders.emplace_back("/tmp");
+    int firstError = 0;
+    for (const std::string& folder : folders) {
+        int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+            std::string name = folder + "/." + program_invocation_short_name + ".XXXXXX";
+            const EndingSignalsHeld held;
+            fd = ::mkostemp(name.data(), O_CLOEXEC);
+            if (fd >= 0 && ::unlink(name.c_str()) != 0) {
+                const int error = errno;
+                ::close(fd);
+                fd = -1;
+                errno = error;
+            }
+        }
+        if (fd >= 0) {
+            temporaryFile_ = fd;
+            temporaryPlace_ = "temporary file in " + folder;
+            return;
+        }
+        if (firstError == 0) firstError = errno;
+    }
+    throw Error(Step::Open, firstError, "temporary file in " + folders.front());
 }
 
 void ReplacingFile::KeepOwnerAndMode(const struct stat& existing)
@@ -222,13 +270,6 @@ std::string ReplacingFile::FreshName() const
 
 void ReplacingFile::Reserve(std::uint64_t size)
 {
-    if (way_ == Way::InPlace) {
-        if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
-            throw Error(Step::Reserve, EFBIG);
-        ReserveRoom(fd_, static_cast<off_t>(size));
-        reserved_ = true;
-        return;
-    }
     if (way_ == Way::Through && fifo_ && waiting_ == Waiting::Never && size > 0) {
         // Room in the pipe for all of it, beside what is waiting there.
         int queued = 0;
@@ -247,12 +288,12 @@ void ReplacingFile::Write(std::string_view bytes)
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        const ssize_t written = ::write(fd_, data, left);
+        const ssize_t written = ::write(Fd(), data, left);
         if (written < 0) {
             if (errno == EINTR) continue;
-            throw Error(Step::Write, errno);
+            throw Error(Step::Write, errno, temporaryPlace_);
         }
-        if (written == 0) throw Error(Step::Write, ENOSPC);
+        if (written == 0) throw Error(Step::Write, ENOSPC, temporaryPlace_);
         data += written;
         left -= static_cast<std::size_t>(written);
     }
@@ -264,15 +305,9 @@ void ReplacingFile::Commit()
     case Way::Through:
         Close(Step::Write);
         return;
-    case Way::InPlace: {
-        if (!reserved_)
-            throw std::logic_error("ReplacingFile: a file written in place needs Reserve() first");
-        const off_t end = ::lseek(fd_, 0, SEEK_CUR);
-        if (end < 0 || ::ftruncate(fd_, end) != 0) throw Error(Step::Write, errno);
-        if (::fdatasync(fd_) != 0) throw Error(Step::Sync, errno);
-        Close(Step::Write);
+    case Way::InPlace:
+        CopyInPlace();
         return;
-    }
     case Way::Beside:
         break;
     }
@@ -281,6 +316,7 @@ void ReplacingFile::Commit()
     if (unnamed_) NameTheUnnamedFile();
     Close(Step::Write);
     if (!temporary_.empty()) {
+        const EndingSignalsHeld held; // no signal between the rename and forgetting the name
         if (::renameat(folder_, temporary_.c_str(), folder_, lastPart_.c_str()) != 0)
             throw Error(Step::Rename, errno);
         temporary_.clear();
@@ -302,6 +338,7 @@ void ReplacingFile::NameTheUnnamedFile()
     }
     for (int attempt = 0;; ++attempt) {
         std::string name = FreshName();
+        const EndingSignalsHeld held; // no signal between naming the file and noting the name
         if (::linkat(AT_FDCWD, source.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             temporary_ = std::move(name);
             NoteUnfinishedFile(folder_, temporary_);
@@ -309,6 +346,66 @@ void ReplacingFile::NameTheUnnamedFile()
         }
         if (errno != EEXIST || attempt == 100) throw Error(Step::Rename, errno);
     }
+}
+
+// The short step of InPlace: the room reserved, the old file cut to the new
+// size, the content copied from the temporary file and flushed. Until the
+// copy begins, a signal cuts the file back to its old length (a reservation
+// may have lengthened it), so the old content stays whole; from then on, to
+// the last whole line copied.
+void ReplacingFile::CopyInPlace()
+{
+    struct stat content {};
+    struct stat old {};
+    if (::fstat(temporaryFile_, &content) != 0) throw Error(Step::Write, errno, temporaryPlace_);
+    if (::fstat(fd_, &old) != 0) throw Error(Step::Reserve, errno);
+    const off_t size = content.st_size;
+
+    NoteOverwrittenFile(fd_, old.st_size);
+    try {
+        ReserveRoom(fd_, size);
+    } catch (const Error&) {
+        ForgetOverwrittenFile();
+        throw;
+    }
+
+    off_t kept = 0; // what the file holds whole of the new content: whole lines
+    KeepOfOverwrittenFile(kept);
+    if (::ftruncate(fd_, size) != 0) FailCopy(kept, Step::Write, errno);
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kPiece);
+    for (off_t done = 0; done < size;) {
+        const auto want = static_cast<std::size_t>(std::min<off_t>(size - done, kPiece));
+        const ssize_t got = ::pread(temporaryFile_, buffer.get(), want, done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) FailCopy(kept, Step::Write, got < 0 ? errno : EIO, temporaryPlace_);
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t written =
+                ::pwrite(fd_, buffer.get() + put, static_cast<std::size_t>(got - put), done + put);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) FailCopy(kept, Step::Write, written < 0 ? errno : ENOSPC);
+            put += written;
+        }
+        const void* lineEnd = ::memrchr(buffer.get(), '\n', static_cast<std::size_t>(got));
+        if (lineEnd != nullptr) {
+            kept = done + (static_cast<const char*>(lineEnd) - buffer.get()) + 1;
+            KeepOfOverwrittenFile(kept);
+        }
+        done += got;
+    }
+    KeepOfOverwrittenFile(size); // all of it, whatever its last byte
+    if (::fdatasync(fd_) != 0) FailCopy(size, Step::Sync, errno);
+    ForgetOverwrittenFile();
+    Close(Step::Write);
+}
+
+// A failure in the short step: the file is cut to `kept`, as a signal
+// would cut it.
+void ReplacingFile::FailCopy(off_t kept, Step step, int number, const std::string& place)
+{
+    [[maybe_unused]] const int cut = ::ftruncate(fd_, kept);
+    ForgetOverwrittenFile();
+    throw Error(step, number, place);
 }
 
 void ReplacingFile::Close(Step step)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -93,12 +94,15 @@ std::string ReplaceError(const fs::path& name, const std::string& bytes)
     return Failure([&] { ReplaceFile(name.string(), bytes); });
 }
 
-// How the tool runs: as nobody, under a file-size limit, with /proc hidden.
+// How the tool runs: as nobody, under a file-size limit, with /proc hidden,
+// with a TMPDIR of its own, with /tmp a read-only file system.
 struct As {
     bool nobody = false;
     long fileSizeKiB = -1; // as `ulimit -f` takes it
     bool procHidden = false;
     bool wait = false;
+    std::string tmpdir{}; // unset when empty
+    bool tmpReadOnly = false;
 };
 
 struct Outcome {
@@ -116,8 +120,12 @@ Outcome RunTool(const fs::path& name, const std::string& content, const As& as =
     if (as.procHidden)
         args.insert(args.end(), {"unshare", "--mount", "--propagation", "private", "bash", "-c",
                                  "mount -t tmpfs -o size=4k tmpfs /proc && exec \"$@\"", "bash"});
+    if (as.tmpReadOnly)
+        args.insert(args.end(), {"unshare", "--mount", "--propagation", "private", "bash", "-c",
+                                 "mount -t tmpfs -o ro,size=4k tmpfs /tmp && exec \"$@\"", "bash"});
     if (as.nobody)
         args.insert(args.end(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    if (!as.tmpdir.empty()) args.insert(args.end(), {"env", "TMPDIR=" + as.tmpdir});
     args.push_back(REPLACE_FILE_PATH);
     if (as.wait) args.push_back("--wait");
     args.push_back(name.string());
@@ -204,12 +212,14 @@ private:
     std::string whyNot_;
 };
 
-// Each test gets a folder of its own that every user may enter.
+// Each test gets a folder of its own that every user may enter, in the
+// temporary folder, or in `Under()`.
 class Replacing : public ::testing::Test {
 protected:
+    virtual fs::path Under() const { return fs::temp_directory_path(); }
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "replacing-test.XXXXXX").string();
+        std::string pattern = (Under() / "replacing-test.XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
@@ -535,13 +545,47 @@ TEST_F(LockedFolders, ShorterContentInPlaceCutsTheRest)
     EXPECT_EQ(ReadAll(dir_ / "locked/list.txt"), "new\r\n");
 }
 
+// A file-size limit is the process's: the temporary file the content is
+// made in meets it first, said as for the target itself.
 TEST_F(LockedFolders, ContentThatDoesNotFitLeavesTheOldOneInPlace)
 {
     const Outcome r =
         RunTool(dir_ / "locked/list.txt", std::string(5000, 'n'), As{.nobody = true, .fileSizeKiB = 1});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "reserve: File too large");
+    EXPECT_EQ(r.err, "write: File too large");
     EXPECT_EQ(ReadAll(dir_ / "locked/list.txt"), "root's old list, longer than the new one\r\n");
+}
+
+// Written in place, the content is made first in a temporary file in
+// $TMPDIR: where that folder is full, the failure says so, and the old
+// content is whole (it was never touched).
+TEST_F(LockedFolders, TheContentIsMadeInTheTemporaryFolderFirst)
+{
+    fs::create_directory(dir_ / "disk");
+    SmallDisk disk(dir_ / "disk");
+    if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
+    ASSERT_EQ(::chmod((dir_ / "disk").c_str(), 01777), 0);
+    disk.Fill();
+    const std::string tmpdir = (dir_ / "disk").string();
+    for (const char* folder : {"locked", "sticky"}) {
+        const Outcome r = RunTool(dir_ / folder / "list.txt", std::string(200000, 'n'),
+                                  As{.nobody = true, .tmpdir = tmpdir});
+        EXPECT_EQ(r.status, 1) << folder;
+        EXPECT_EQ(r.err, "write: temporary file in " + tmpdir + ": No space left on device") << folder;
+        EXPECT_EQ(ReadAll(dir_ / folder / "list.txt"), "root's old list, longer than the new one\r\n")
+            << folder;
+    }
+    EXPECT_EQ(Entries(dir_ / "disk"), std::vector<std::string>{"filler"});
+}
+
+// A $TMPDIR that cannot take the temporary file: /tmp takes it.
+TEST_F(LockedFolders, WithoutAUsableTmpdirTmpIsTaken)
+{
+    for (const std::string& tmpdir : std::vector<std::string>{"/nonexistent", (dir_ / "locked").string()}) {
+        const Outcome r = RunTool(dir_ / "sticky/list.txt", "new\n", As{.nobody = true, .tmpdir = tmpdir});
+        EXPECT_EQ(r.status, 0) << tmpdir << ": " << r.err;
+        EXPECT_EQ(ReadAll(dir_ / "sticky/list.txt"), "new\n") << tmpdir;
+    }
 }
 
 TEST_F(LockedFolders, NamesThatCannotBeUsed)
@@ -564,6 +608,24 @@ TEST_F(LockedFolders, TheOwnerReplacesTheirFileInAStickyFolder)
     EXPECT_EQ(ReadAll(dir_ / "sticky/nobody.txt"), "nobody's new list");
     EXPECT_NE(StatOf(dir_ / "sticky/nobody.txt").st_ino, before);
     EXPECT_EQ(Entries(dir_ / "sticky"), (std::vector<std::string>{"list.txt", "nobody.txt", "private.txt"}));
+}
+
+// Neither $TMPDIR nor /tmp (a read-only file system, in a mount namespace
+// of the tool's own) can take the temporary file: the name cannot be used,
+// found before anything is written, and the failure names $TMPDIR. The
+// test's folder lies outside /tmp for it.
+class LockedFoldersOutsideTmp : public LockedFolders {
+protected:
+    fs::path Under() const override { return "/var/tmp"; }
+};
+
+TEST_F(LockedFoldersOutsideTmp, WithoutAnyTemporaryFolderNothingIsTouched)
+{
+    const Outcome r = RunTool(dir_ / "locked/list.txt", "new\n",
+                              As{.nobody = true, .tmpdir = "/nonexistent", .tmpReadOnly = true});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "open: temporary file in /nonexistent: No such file or directory");
+    EXPECT_EQ(ReadAll(dir_ / "locked/list.txt"), "root's old list, longer than the new one\r\n");
 }
 
 // With /proc hidden, an unnamed file cannot be given a name: the new file
@@ -593,16 +655,45 @@ TEST_F(Replacing, DevicesAreWrittenAsTheyAre)
     EXPECT_TRUE(S_ISCHR(StatOf("/dev/full").st_mode));
 }
 
-// Nobody reads: opening fails at once, whether the writer may wait for a
-// reader or not; the FIFO stays.
-TEST_F(Replacing, AFifoThatNobodyReadsFailsAtOnce)
+// Nobody reads and the writer must not wait: opening fails at once; the
+// FIFO stays.
+TEST_F(Replacing, AFifoThatNobodyReadsFailsAtOnceWhereNothingWaits)
 {
     ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0666), 0);
-    for (const Waiting waiting : {Waiting::Never, Waiting::ForReader}) {
-        EXPECT_EQ(Failure([&] { ReplacingFile((dir_ / "fifo").string(), waiting); }),
-                  "open: No such device or address");
-    }
+    EXPECT_EQ(Failure([&] { ReplacingFile((dir_ / "fifo").string(), Waiting::Never); }),
+              "open: No such device or address");
     EXPECT_TRUE(S_ISFIFO(StatOf(dir_ / "fifo").st_mode));
+}
+
+// A writer that may wait waits in the open for a reader that comes late, as
+// a shell's redirection does, and the reader gets all of it.
+TEST_F(Replacing, AFifoWriterThatMayWaitWaitsForALateReader)
+{
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0666), 0);
+    std::atomic<bool> readerCame{false};
+    std::string got;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        readerCame = true;
+        // Never waiting for a writer: with none there, the reader sees the end at once.
+        const int fd = ::open((dir_ / "fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 || ::fcntl(fd, F_SETFL, 0) != 0) return;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            got.append(buffer, static_cast<std::size_t>(n));
+        ::close(fd);
+    });
+    bool waited = false;
+    const std::string failure = Failure([&] {
+        ReplacingFile file((dir_ / "fifo").string(), Waiting::ForReader);
+        waited = readerCame;
+        file.Write("list\n");
+        file.Commit();
+    });
+    reader.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(waited) << "the open did not wait for the reader";
+    EXPECT_EQ(got, "list\n");
 }
 
 // A reader that has opened the FIFO but reads only once the save is done:
