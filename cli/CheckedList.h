@@ -83,18 +83,6 @@ private:
     EntrySink& sink_;
 };
 
-/// Holds what is kept in memory: for a file written in place, whose room
-/// is reserved before the first line, the list's size must be known first.
-class CollectingSink final : public EntrySink {
-public:
-    void Begin(std::string_view header) override { text_ += header; }
-    void Keep(const ListEntry& entry) override { text_ += entry.text; }
-    const std::string& Text() const { return text_; }
-
-private:
-    std::string text_;
-};
-
 /// Counts what is kept (--count).
 class CountingSink final : public EntrySink {
 public:

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "files/Error.h"
+
 namespace quorvane::cli {
 
 void FdWriter::Flush()
@@ -16,12 +18,11 @@ void FdWriter::Flush()
 void FdWriter::WriteAll(const char* data, std::size_t size)
 {
     written_ += size;
-    if (fd_ == kCountOnly) return;
     while (size > 0) {
         const ssize_t written = write(fd_, data, size);
         if (written < 0) {
             if (errno == EINTR) continue;
-            throw OutputError("cannot write " + name_ + ": " + std::strerror(errno));
+            throw OutputError("cannot write " + name_ + ": " + files::Reason(errno, place_));
         }
         data += written;
         size -= static_cast<std::size_t>(written);

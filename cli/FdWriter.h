@@ -15,12 +15,12 @@ namespace quorvane::cli {
 /// Buffered writer on a file descriptor, shaped as a GenerateLines sink.
 class FdWriter {
 public:
-    /// As the descriptor: a writer that writes nothing and only counts the
-    /// bytes, for the size of a list that must be known before it is
-    /// written.
-    static constexpr int kCountOnly = -1;
-
-    explicit FdWriter(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    /// Failures say "cannot write NAME: REASON", REASON after `place` where
+    /// the bytes go somewhere else than NAME itself (files::Reason).
+    explicit FdWriter(int fd, std::string name, std::string place = {})
+        : fd_(fd), name_(std::move(name)), place_(std::move(place))
+    {
+    }
     FdWriter(const FdWriter&) = delete;
     FdWriter& operator=(const FdWriter&) = delete;
 
@@ -91,6 +91,7 @@ private:
     static constexpr std::size_t kSize = std::size_t{1024} * 1024;
     int fd_;
     std::string name_;
+    std::string place_;
     std::size_t used_ = 0;
     std::uint64_t written_ = 0;
     std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kSize);

@@ -9,15 +9,7 @@ OutputFile::OutputFile(std::string name) : name_(std::move(name))
     } catch (const files::Error& error) {
         Fail(error);
     }
-}
-
-void OutputFile::Reserve(std::uint64_t size)
-{
-    try {
-        file_->Reserve(size);
-    } catch (const files::Error& error) {
-        Fail(error);
-    }
+    writer_.emplace(file_->Fd(), name_, file_->FdPlace());
 }
 
 void OutputFile::Commit()

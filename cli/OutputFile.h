@@ -1,33 +1,32 @@
 // The file that quorvane-list -o writes: replaced only once the whole list
-// is on disk (see files::ReplacingFile), with the program's messages.
+// is on disk (see files::ReplacingFile), with the program's messages. How
+// the list gets there (beside the old file, in place through a temporary
+// file, or through a FIFO or a device) is the file's own business.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "cli/FdWriter.h"
 #include "cli/OutputError.h"
 #include "files/ReplacingFile.h"
 
 namespace quorvane::cli {
 
 /// Failures throw OutputError: "cannot create NAME: REASON" when the name
-/// cannot be used (found before anything is written) or the complete file
-/// cannot be named, "cannot write NAME: REASON" when the list does not fit
-/// or writing it fails. NAME is the name as given.
+/// cannot be used (found before anything is written; a FIFO is waited for
+/// until its reader comes) or the complete file cannot be named, "cannot
+/// write NAME: REASON" when the list does not fit or writing it fails. NAME
+/// is the name as given; REASON names the temporary file's folder where the
+/// failure is there.
 class OutputFile {
 public:
     explicit OutputFile(std::string name);
 
-    int Fd() const { return file_->Fd(); }
-    const std::string& Name() const { return name_; }
+    /// Where the list is written; its failures are said as above.
+    FdWriter& Writer() { return *writer_; }
 
-    /// True when the file is written in place, which needs the list's size
-    /// (Reserve) before the first line.
-    bool NeedsSize() const { return file_->way() == files::ReplacingFile::Way::InPlace; }
-    void Reserve(std::uint64_t size);
-
-    /// Gives the complete list the name.
+    /// Gives the complete list, flushed from Writer(), the name.
     void Commit();
 
 private:
@@ -35,6 +34,7 @@ private:
 
     std::string name_;
     std::optional<files::ReplacingFile> file_;
+    std::optional<FdWriter> writer_;
 };
 
 } // namespace quorvane::cli

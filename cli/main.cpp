@@ -82,9 +82,8 @@ ListOutcome MakeWithServer(const quorvane::cli::Invocation& invocation, quorvane
 
 // Writes the list, asking the server where the options or patterns ask for it.
 ListOutcome WriteList(const quorvane::cli::Invocation& invocation, quorvane::cli::PatternList* patterns,
-                      int fd, const std::string& name)
+                      quorvane::cli::FdWriter& writer)
 {
-    quorvane::cli::FdWriter writer(fd, name);
     ListOutcome outcome = ListOutcome::Complete;
     if (AsksServer(invocation, patterns)) {
         quorvane::cli::WritingSink sink(writer);
@@ -100,28 +99,7 @@ ListOutcome WriteListToFile(const quorvane::cli::Invocation& invocation, quorvan
                             const std::string& name)
 {
     quorvane::cli::OutputFile file(name);
-    ListOutcome outcome = ListOutcome::Complete;
-    if (file.NeedsSize() && AsksServer(invocation, patterns)) {
-        // Written in place, the room for the whole list reserved first: a list
-        // made with the server's answers is made once, in memory.
-        quorvane::cli::CollectingSink sink;
-        outcome = MakeWithServer(invocation, patterns, sink);
-        if (outcome == ListOutcome::NotMade) return outcome;
-        file.Reserve(sink.Text().size());
-        quorvane::cli::FdWriter writer(file.Fd(), file.Name());
-        writer.Put(sink.Text());
-        writer.Flush();
-    } else {
-        if (file.NeedsSize()) {
-            // Written in place: the room for the whole list is reserved first,
-            // for which the list is made once and only counted.
-            quorvane::cli::FdWriter counter(quorvane::cli::FdWriter::kCountOnly, file.Name());
-            PutList(invocation, patterns, counter);
-            counter.Flush();
-            file.Reserve(counter.Written());
-        }
-        outcome = WriteList(invocation, patterns, file.Fd(), file.Name());
-    }
+    const ListOutcome outcome = WriteList(invocation, patterns, file.Writer());
     // The old list stays when no new one could be made.
     if (outcome != ListOutcome::NotMade) file.Commit();
     return outcome;
@@ -200,7 +178,8 @@ int Run(int argc, char** argv)
         } else if (invocation.output) {
             outcome = WriteListToFile(invocation, patternList, *invocation.output);
         } else {
-            outcome = WriteList(invocation, patternList, 1, "standard output");
+            quorvane::cli::FdWriter out(1, "standard output");
+            outcome = WriteList(invocation, patternList, out);
         }
     } catch (const quorvane::cli::OutputError& e) {
         return Fail(kExitFailure, e.what());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 #ifndef QUORVANE_LIST_PATH
@@ -264,6 +266,24 @@ bool IsWritingAFile(pid_t pid, const fs::path& dir)
         if (stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) return true;
     }
     return false;
+}
+
+bool IsWaitingForAReader(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
+    std::string where;
+    std::getline(in, where);
+    return where == "wait_for_partner";
+}
+
+bool WaitUntil(const std::function<bool()>& ready, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void QuorvaneList::SetUp()

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -80,6 +81,13 @@ Outcome RunList(std::vector<std::string> args);
 /// Whether the running process has a file in `dir` open whose size is above
 /// zero (through /proc): the list is being written there, named or not.
 bool IsWritingAFile(pid_t pid, const fs::path& dir);
+
+/// Whether the running process waits in the open of a FIFO for its reader
+/// (through /proc: the kernel's "wait_for_partner").
+bool IsWaitingForAReader(pid_t pid);
+
+/// Waits up to `seconds` for `ready` to hold; whether it came to hold.
+bool WaitUntil(const std::function<bool()>& ready, int seconds = 10);
 
 /// The default lines for the numbers first to last.
 std::string DefaultLines(int first, int last, const std::string& lineEnd = "\r\n");

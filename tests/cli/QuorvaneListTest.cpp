@@ -9,7 +9,12 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <poll.h>
 #include <string>
+#include <string_view>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -612,6 +617,189 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                          [](const testing::TestParamInfo<InterruptCase>& info) {
                              return std::string(sigabbrev_np(info.param.signal)) +
                                     (info.param.unnamedFiles ? "" : "_NamedTemporary");
+                         });
+
+// ---- Written in place, interrupted -----------------------------------------------------
+
+// As nobody, on root's 0666 file in a folder nobody may not write or in a
+// sticky one, with a $TMPDIR of the test's own, where the list is made
+// before it goes in place.
+struct InPlaceSignalCase {
+    std::string name;
+    mode_t folderMode;
+    int signal;
+};
+
+class InterruptedInPlace : public QuorvaneList, public testing::WithParamInterface<InPlaceSignalCase> {
+protected:
+    void SetUp() override
+    {
+        QuorvaneList::SetUp();
+        if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as nobody";
+        folder_ = dir_ / "folder";
+        file_ = folder_ / "list.txt";
+        tmp_ = dir_ / "tmp";
+        ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(folder_.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(tmp_.c_str(), 0755), 0);
+        ASSERT_EQ(chmod(tmp_.c_str(), 01777), 0);
+        WriteFile(file_, kOld);
+        ASSERT_EQ(chmod(file_.c_str(), 0666), 0);
+        ASSERT_EQ(chmod(folder_.c_str(), GetParam().folderMode), 0);
+    }
+    void TearDown() override
+    {
+        if (!folder_.empty()) chmod(folder_.c_str(), 0755);
+        QuorvaneList::TearDown();
+    }
+
+    Launch AsNobody(std::vector<std::string> args) const
+    {
+        Launch launch(std::move(args));
+        launch.args.insert(launch.args.end(), {"-o", "folder/list.txt"});
+        launch.workingDirectory = dir_.string();
+        launch.asNobody = true;
+        launch.output = Output::DevNull;
+        launch.setEnvironment = {"TMPDIR=" + tmp_.string()};
+        return launch;
+    }
+
+    static constexpr const char* kOld = "old list, longer than nothing\n";
+    fs::path folder_;
+    fs::path file_;
+    fs::path tmp_;
+};
+
+// Ended while the list is being made, the old list is whole: nothing of it
+// was touched yet, and nothing is left anywhere.
+TEST_P(InterruptedInPlace, WhileTheListIsMadeTheOldListStaysWhole)
+{
+    Launch launch = AsNobody({"--first=-2147483648", "--last=2147483647"});
+    // Should the signal not end it, the run stops here rather than fill the disk.
+    launch.fileSizeLimit = rlim_t{256} * 1024 * 1024;
+    int outFd = -1;
+    int errFd = -1;
+    const pid_t pid = Start(launch, outFd, errFd);
+    const bool writing = WaitUntil([&] { return IsWritingAFile(pid, tmp_); });
+    kill(pid, writing ? GetParam().signal : SIGKILL);
+    const Outcome r = Finish(pid, outFd, errFd);
+    ASSERT_TRUE(writing) << "the list was never made in $TMPDIR: " << r.err;
+    EXPECT_EQ(r.signal, GetParam().signal) << r.err;
+    EXPECT_EQ(ReadAll(file_), kOld);
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"list.txt"});
+    EXPECT_TRUE(Entries(tmp_).empty());
+}
+
+// Ended in the short step that copies the complete list in place, the file
+// holds the start of the new list, cut after its last whole line: never a
+// byte of the old list, nor one that was not written (as the room reserved
+// for the whole list would read).
+TEST_P(InterruptedInPlace, WhileTheListIsCopiedInTheFileHoldsWholeLinesOfIt)
+{
+    const std::vector<std::string> args = {"--last=2000000"};
+    const std::string expected = RunList(args).out;
+    ASSERT_GT(expected.size(), std::size_t{64} << 20);
+
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, file_.c_str(), IN_MODIFY), 0);
+    const int file = open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    int outFd = -1;
+    int errFd = -1;
+    const pid_t pid = Start(AsNobody(args), outFd, errFd);
+    // At each change of the file: once it begins with the new list, the copy
+    // is under way, and the signal goes at once.
+    bool copying = false;
+    const std::size_t start = 64;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!copying && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{watch, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        char events[4096];
+        [[maybe_unused]] const ssize_t drained = read(watch, events, sizeof events);
+        char head[start];
+        copying = pread(file, head, start, 0) == static_cast<ssize_t>(start) &&
+                  std::string_view(head, start) == std::string_view(expected).substr(0, start);
+    }
+    kill(pid, copying ? GetParam().signal : SIGKILL);
+    close(file);
+    close(watch);
+    const Outcome r = Finish(pid, outFd, errFd);
+    ASSERT_TRUE(copying) << "the list was never copied in: " << r.err;
+    const std::string got = ReadAll(file_);
+    EXPECT_LE(got.size(), expected.size());
+    EXPECT_TRUE(expected.compare(0, got.size(), got) == 0)
+        << "not the start of the new list (" << got.size() << " bytes)";
+    EXPECT_TRUE(got.empty() || got.back() == '\n') << "cut in the middle of a line";
+    EXPECT_TRUE(r.signal == GetParam().signal || (r.exitStatus == 0 && got.size() == expected.size()))
+        << "status " << r.exitStatus << ", signal " << r.signal << ": " << r.err;
+    std::cout << "cut after " << got.size() << " of " << expected.size() << " bytes\n";
+    EXPECT_TRUE(Entries(tmp_).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedInPlace,
+                         testing::Values(InPlaceSignalCase{"LockedFolder_SIGINT", 0555, SIGINT},
+                                         InPlaceSignalCase{"LockedFolder_SIGTERM", 0555, SIGTERM},
+                                         InPlaceSignalCase{"StickyFolder_SIGINT", 01777, SIGINT},
+                                         InPlaceSignalCase{"StickyFolder_SIGTERM", 01777, SIGTERM}),
+                         [](const testing::TestParamInfo<InPlaceSignalCase>& info) {
+                             return info.param.name;
+                         });
+
+// ---- A FIFO, waited for ------------------------------------------------------------------
+
+// -o FIFO opens it as a shell's redirection does: it waits for the reader,
+// however late it comes.
+TEST_F(QuorvaneList, AFifoIsWaitedForUntilItsReaderComes)
+{
+    const fs::path fifo = dir_ / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Launch launch({"--last=3", "--lf", "-o", fifo.string()});
+    launch.output = Output::DevNull;
+    int outFd = -1;
+    int errFd = -1;
+    const pid_t pid = Start(launch, outFd, errFd);
+    const bool waiting = WaitUntil([&] { return IsWaitingForAReader(pid); });
+    std::string got;
+    if (waiting) got = ReadAll(fifo);
+    if (!waiting) kill(pid, SIGKILL);
+    const Outcome r = Finish(pid, outFd, errFd);
+    ASSERT_TRUE(waiting) << "it did not wait for the reader: status " << r.exitStatus << ": " << r.err;
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(got, DefaultLines(1, 3, "\n"));
+}
+
+// The signals that end a program end the wait, as they end the shell's:
+// by the signal, without a word, with the FIFO as it was and nothing else.
+class FifoWaitEnded : public QuorvaneList, public testing::WithParamInterface<int> {};
+
+TEST_P(FifoWaitEnded, ByTheSignalAndLeavesNothing)
+{
+    const fs::path fifo = dir_ / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Launch launch({"-o", fifo.string()});
+    launch.output = Output::DevNull;
+    int outFd = -1;
+    int errFd = -1;
+    const pid_t pid = Start(launch, outFd, errFd);
+    const bool waiting = WaitUntil([&] { return IsWaitingForAReader(pid); });
+    kill(pid, waiting ? GetParam() : SIGKILL);
+    const Outcome r = Finish(pid, outFd, errFd);
+    ASSERT_TRUE(waiting) << "it did not wait for the reader: status " << r.exitStatus << ": " << r.err;
+    EXPECT_EQ(r.signal, GetParam());
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(S_ISFIFO([&] {
+        struct stat st {};
+        stat(fifo.c_str(), &st);
+        return st.st_mode;
+    }()));
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"fifo"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FifoWaitEnded, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
                          });
 
 } // namespace
