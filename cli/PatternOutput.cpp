@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "cli/FdWriter.h"
+#include "cli/TerminalColumns.h"
 #include "core/DateLayout.h"
 #include "core/NameTemplate.h"
 #include "core/PatternReader.h"
@@ -400,18 +401,9 @@ std::string_view LineEnd(const PatternList& list) { return list.lineFeeds ? "\n"
 
 std::string PatternUsageError::Report() const
 {
-    // The caret goes under the character at the position: a byte that
-    // continues a UTF-8 character takes no column, a tab keeps its own.
-    std::string caret = "  ";
-    for (std::size_t i = 0; i < position_ && i < text_.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text_[i]);
-        if (byte == '\t') {
-            caret += '\t';
-        } else if ((byte & 0xC0) != 0x80) {
-            caret += ' ';
-        }
-    }
-    return std::string(what()) + "\n  " + text_ + "\n" + caret + "^\n";
+    // The caret goes under the character at the position, in the columns a
+    // terminal shows.
+    return std::string(what()) + "\n  " + text_ + "\n  " + CaretIndent(text_, position_) + "^\n";
 }
 
 std::uint64_t PatternList::Count() const

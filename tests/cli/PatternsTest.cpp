@@ -54,6 +54,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "quorvane-list: expected a number to end the range\n"
                    "  é\t[1-x]\n"
                    "   \t   ^\n" + kTry},
+        // A wide character takes two columns, a combining mark none, as a
+        // terminal shows them.
+        ReportCase{"AfterWideCharacters", {"http://h/图片/第[1-3"},
+                   "quorvane-list: expected a ']' to close this bracket\n"
+                   "  http://h/图片/第[1-3\n"
+                   "                  ^\n" + kTry},
+        ReportCase{"AfterACombiningMark", {"e\u0301[1-x]"},
+                   "quorvane-list: expected a number to end the range\n"
+                   "  e\u0301[1-x]\n"
+                   "      ^\n" + kTry},
         ReportCase{"TheSecondPattern", {"h/[1-2]", "h/{a"},
                    "quorvane-list: expected a '}' to close this list\n"
                    "  h/{a\n"

@@ -1,0 +1,21 @@
+// Where a character stands on a terminal: the columns of what comes before
+// it, for a caret put under it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorvane::cli {
+
+/// What to write before a caret so that it stands under byte `position` of
+/// `text` (UTF-8) once both are written from the same column: a tab for each
+/// tab, and for every other character as many blanks as the columns a
+/// terminal gives it (wcwidth: two for a wide character such as 图, none
+/// for a combining mark), measured by the character type of the
+/// environment's locale (LC_ALL, LC_CTYPE, LANG), or of C.UTF-8 where that
+/// one reads no UTF-8. A character wcwidth cannot measure (a control) and a
+/// byte that is no UTF-8 take one column each.
+std::string CaretIndent(std::string_view text, std::size_t position);
+
+} // namespace quorvane::cli
