@@ -5,7 +5,8 @@
 # cut, or piped; a descriptor open for reading only; a descriptor whose file
 # was removed, behind a link of the test's own and, as root in a private
 # mount namespace, behind /dev/stdout itself; a pipe (FIFO) that a program
-# reads and one that nothing reads, which must fail at once.
+# reads, one whose reader comes late, which is waited for as the shell waits,
+# and one that nothing reads, whose wait a signal ends.
 # Usage: redirections.sh QUORVANE_LIST
 set -euo pipefail
 
@@ -131,11 +132,46 @@ wait "$reader"
 same got.txt two.txt "the FIFO's reader did not get the list"
 [ -p fifo ] || fail "the FIFO was replaced"
 
-echo "== a pipe (FIFO) that nothing reads: an error at once"
-# run's timeout ends a program that waits for a reader for good.
-run 1 --last 2 -o fifo 2>err.txt || true
-grep -qxF "quorvane-list: cannot create fifo: No such device or address" err.txt ||
-    fail "-o FIFO with no reader said: $(cat err.txt)"
+# waiting PID: prints the program that `timeout` started as PID once it
+# waits in the open of a FIFO for its reader; fails after 10 s.
+waiting() {
+    local program
+    for _ in $(seq 1000); do
+        program=$(cat "/proc/$1/task/$1/children" 2>/dev/null) || true
+        program=${program%% *}
+        if [ -n "$program" ] && [ "$(cat "/proc/$program/wchan" 2>/dev/null)" = wait_for_partner ]; then
+            echo "$program"
+            return 0
+        fi
+        sleep 0.01
+    done
+    return 1
+}
+
+echo "== a pipe (FIFO) whose reader comes late: waited for, as > fifo waits"
+rm -f got.txt
+timeout 120 "$list" --last 2 --lf -o fifo 9>&- &
+writer=$!
+# No reader can wait for a writer that is gone.
+if waiting "$writer" >/dev/null; then cat fifo >got.txt; else fail "-o FIFO did not wait for its reader"; fi
+status=0
+wait "$writer" || status=$?
+[ "$status" -eq 0 ] || fail "-o FIFO with a late reader $(ending "$status")"
+same got.txt two.txt "the late reader did not get the list"
+
+echo "== a pipe (FIFO) that nothing reads: a signal ends the wait, and leaves nothing"
+timeout 120 "$list" --last 2 -o fifo 2>err.txt 9>&- &
+writer=$!
+if program=$(waiting "$writer"); then
+    kill -TERM "$program"
+else
+    fail "-o FIFO did not wait for its reader"
+    kill -TERM "$writer" 2>/dev/null || true
+fi
+status=0
+wait "$writer" || status=$?
+[ "$status" -eq 143 ] || fail "-o FIFO waiting, then SIGTERM: it $(ending "$status"), not ended by SIGTERM"
+[ ! -s err.txt ] || fail "-o FIFO waiting, then SIGTERM, said: $(cat err.txt)"
 [ -p fifo ] || fail "the FIFO was replaced"
 rm -f fifo got.txt err.txt
 
