@@ -5,8 +5,8 @@
 #include <deque>
 #include <vector>
 
-#include "cli/SeriesEnd.h"
 #include "core/FixedHooks.h"
+#include "core/SeriesEnd.h"
 #include "core/UrlListBuilder.h"
 #include "core/Version.h"
 #include "net/Loader.h"
@@ -22,12 +22,12 @@ using net::Verdict;
 // requests busy behind a slow one, and a bound on memory.
 constexpr std::size_t kReadAhead = 4096;
 
-// Asks the server about the numbers of a series for the search of its end.
-class ServerJudge final : public NumberJudge {
+// Asks the server about the numbers of a series for the search of its ends.
+class ServerQuestions final : public SeriesQuestions {
 public:
-    ServerJudge(const std::function<std::string(std::int64_t)>& addressOf, net::AddressChecker& checker,
-                CheckProgress& progress, std::unordered_map<std::string, Answer>& known)
-        : addressOf_(addressOf), checker_(checker), progress_(progress), known_(known)
+    ServerQuestions(const NumberSeries& series, net::AddressChecker& checker, CheckProgress& progress,
+                    std::unordered_map<std::string, Answer>& known)
+        : series_(series), checker_(checker), progress_(progress), known_(known)
     {
     }
 
@@ -35,33 +35,53 @@ public:
     {
         std::vector<std::string> addresses;
         addresses.reserve(numbers.size());
-        for (std::size_t i = 0; i < numbers.size(); ++i) {
-            addresses.push_back(addressOf_(numbers[i]));
-            if (!known_.contains(addresses.back())) checker_.Add(i, addresses.back());
-        }
-        while (checker_.Pending() > 0)
-            for (auto& [tag, answer] : checker_.Collect()) known_[addresses[tag]] = std::move(answer);
-
+        for (const std::int64_t n : numbers) addresses.push_back(series_.address(n));
+        const std::vector<const Answer*> answers = Ask(addresses);
         std::vector<bool> exist;
         exist.reserve(numbers.size());
         for (std::size_t i = 0; i < numbers.size(); ++i) {
-            const Answer& answer = known_.at(addresses[i]);
-            if (answer.verdict == Verdict::NotJudged)
-                throw SeriesEndError("cannot find the end of the series: " + addresses[i] + ": " +
-                                     answer.reason);
-            exist.push_back(answer.verdict == Verdict::Exists);
+            exist.push_back(answers[i]->verdict == Verdict::Exists);
             if (exist.back() && (!highestFound_ || numbers[i] > *highestFound_)) highestFound_ = numbers[i];
         }
         progress_.Searching(highestFound_, checker_.Requests());
         return exist;
     }
 
+    bool OutsiderExists() override
+    {
+        outsider_ = series_.outsider();
+        return Ask({outsider_}).front()->verdict == Verdict::Exists;
+    }
+
+    /// The address that cannot be in the series, once asked.
+    const std::string& Outsider() const { return outsider_; }
+
 private:
-    const std::function<std::string(std::int64_t)>& addressOf_;
+    // The answers for `addresses`, each asked unless it was before in this
+    // run. Throws SeriesEndError for one that is not judged.
+    std::vector<const Answer*> Ask(const std::vector<std::string>& addresses)
+    {
+        for (std::size_t i = 0; i < addresses.size(); ++i)
+            if (!known_.contains(addresses[i])) checker_.Add(i, addresses[i]);
+        while (checker_.Pending() > 0)
+            for (auto& [tag, answer] : checker_.Collect()) known_[addresses[tag]] = std::move(answer);
+        std::vector<const Answer*> answers;
+        answers.reserve(addresses.size());
+        for (const std::string& address : addresses) {
+            const Answer& answer = known_.at(address);
+            if (answer.verdict == Verdict::NotJudged)
+                throw SeriesEndError("cannot find the end of the series: " + address + ": " + answer.reason);
+            answers.push_back(&answer);
+        }
+        return answers;
+    }
+
+    const NumberSeries& series_;
     net::AddressChecker& checker_;
     CheckProgress& progress_;
     std::unordered_map<std::string, Answer>& known_;
     std::optional<std::int64_t> highestFound_;
+    std::string outsider_;
 };
 
 // The lines of the options or --like, one number at a time, each made by the
@@ -82,6 +102,14 @@ public:
         return sink.Take();
     }
 
+    // The address of a number ten times past the highest there may be.
+    std::string OutsiderAddress() const
+    {
+        const std::string address = AddressOf(INT32_MAX);
+        const std::size_t suffix = hooks_.Suffix().size();
+        return address.substr(0, address.size() - suffix) + "0" + address.substr(address.size() - suffix);
+    }
+
     bool Next(ListEntry& entry) override
     {
         if (next_ > request_.LastNumber) return false;
@@ -96,8 +124,6 @@ public:
         if (request_.LastNumber < request_.FirstNumber) return 0;
         return static_cast<std::uint64_t>(std::int64_t{request_.LastNumber} - request_.FirstNumber + 1);
     }
-
-    GenerationRequest& Request() { return request_; }
 
 private:
     GenerationRequest request_;
@@ -131,19 +157,25 @@ CheckedRun::CheckedRun(const NetworkOptions& options)
     });
 }
 
-std::optional<std::int64_t> CheckedRun::FindLastNumber(const NumberText& addressOf, std::int64_t first,
-                                                       std::int64_t highest, const NumberText& shown)
+std::optional<std::int64_t> CheckedRun::FindLastNumber(const NumberSeries& series, std::int64_t first,
+                                                       std::int64_t highest)
 {
-    ServerJudge judge(addressOf, *checker_, progress_, known_);
+    ServerQuestions questions(series, *checker_, progress_, known_);
     const std::uint64_t before = checker_->Requests();
-    const std::optional<std::int64_t> last =
-        FindSeriesEnd(SeriesEndSearch{first, highest, options_.gap, options_.settings.jobs}, judge);
+    std::optional<std::int64_t> last;
+    try {
+        last =
+            FindSeriesEnd(SeriesEndSearch{first, highest, options_.gap, options_.settings.jobs}, questions);
+    } catch (const EveryEntryExists&) {
+        throw SeriesEndError("cannot tell where the series ends: the server answers every address, even " +
+                             questions.Outsider() + ", which cannot be in the series");
+    }
     const std::string requests = " (" + Counted(checker_->Requests() - before, "request", "requests") + ")";
     if (last) {
-        progress_.Say("the series ends at " + shown(*last) + requests);
+        progress_.Say("the series ends at " + series.shown(*last) + requests);
     } else {
-        progress_.Say("no address of the series exists from " + shown(first) + " to " +
-                      shown(first + std::min<std::int64_t>(options_.gap, highest - first)) + requests);
+        progress_.Say("no address of the series exists from " + series.shown(first) + " to " +
+                      series.shown(first + std::min<std::int64_t>(options_.gap, highest - first)) + requests);
     }
     return last;
 }
@@ -207,26 +239,81 @@ ListOutcome CheckedRun::KeepExisting(EntrySource& entries, EntrySink& sink)
     return counts.notJudged == 0 ? ListOutcome::Complete : ListOutcome::SomeNotJudged;
 }
 
-ListOutcome CheckedRun::Numbered(const Invocation& invocation, std::string_view lineEnd, EntrySink& sink)
-{
-    const FixedHooks hooks(invocation.paddingOn, invocation.padText, invocation.suffix);
-    NumberedEntries entries(invocation.request, hooks, lineEnd);
-    if (options_.findLast) {
-        const auto addressOf = [&entries](std::int64_t n) { return entries.AddressOf(n); };
+namespace {
+
+// The list of the options or --like.
+class NumberedList final : public ListSource {
+public:
+    explicit NumberedList(const Invocation& invocation)
+        : findLast_(invocation.network.findLast), request_(invocation.request),
+          hooks_(invocation.paddingOn, invocation.padText, invocation.suffix),
+          lineEnd_(invocation.lineFeeds ? "\n" : "\r\n")
+    {
+    }
+
+    ListOutcome FindEnds(CheckedRun& run) override
+    {
+        if (!findLast_) return ListOutcome::Complete;
+        const NumberedEntries entries(request_, hooks_, lineEnd_);
+        const NumberSeries series{[&entries](std::int64_t n) { return entries.AddressOf(n); },
+                                  [](std::int64_t n) { return std::to_string(n); },
+                                  [&entries] { return entries.OutsiderAddress(); }};
         std::optional<std::int64_t> last;
         try {
-            last = FindLastNumber(addressOf, invocation.request.FirstNumber, INT32_MAX,
-                                  [](std::int64_t n) { return std::to_string(n); });
+            last = run.FindLastNumber(series, request_.FirstNumber, INT32_MAX);
         } catch (const SeriesEndError& error) {
-            progress_.Say(error.what());
+            run.Progress().Say(error.what());
             return ListOutcome::NotMade;
         }
-        if (!last) return ListOutcome::Complete; // no address exists: an empty list
-        entries.Request().LastNumber = static_cast<std::int32_t>(*last);
+        if (last) {
+            request_.LastNumber = static_cast<std::int32_t>(*last);
+        } else {
+            empty_ = true; // no address exists: an empty list
+        }
+        return ListOutcome::Complete;
     }
-    if (options_.check) return KeepExisting(entries, sink);
+
+    std::unique_ptr<EntrySource> Entries() const override
+    {
+        if (empty_) return std::make_unique<NoEntries>();
+        return std::make_unique<NumberedEntries>(request_, hooks_, lineEnd_);
+    }
+
+    std::uint64_t Count() const override
+    {
+        if (empty_ || request_.LastNumber < request_.FirstNumber) return 0;
+        return static_cast<std::uint64_t>(std::int64_t{request_.LastNumber} - request_.FirstNumber + 1);
+    }
+
+private:
+    struct NoEntries final : EntrySource {
+        bool Next(ListEntry&) override { return false; }
+        std::optional<std::uint64_t> Count() const override { return 0; }
+    };
+
+    bool findLast_;
+    GenerationRequest request_;
+    FixedHooks hooks_;
+    std::string lineEnd_;
+    bool empty_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<ListSource> NumberedSource(const Invocation& invocation)
+{
+    return std::make_unique<NumberedList>(invocation);
+}
+
+ListOutcome MakeList(ListSource& source, CheckedRun& run, EntrySink& sink, bool check)
+{
+    const Watching watching(sink, run.Progress());
+    if (source.FindEnds(run) == ListOutcome::NotMade) return ListOutcome::NotMade;
+    sink.Begin(source.Header());
+    const std::unique_ptr<EntrySource> entries = source.Entries();
+    if (check) return run.KeepExisting(*entries, sink);
     ListEntry entry;
-    while (entries.Next(entry)) sink.Keep(entry);
+    while (entries->Next(entry)) sink.Keep(entry);
     return ListOutcome::Complete;
 }
 

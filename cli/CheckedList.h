@@ -93,10 +93,22 @@ private:
     std::uint64_t count_ = 0;
 };
 
-/// An address that the search for the end could not judge.
+/// Where a series ends cannot be found: an address could not be judged, or
+/// the server answers every address.
 class SeriesEndError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+/// A series whose entries are made from one number.
+struct NumberSeries {
+    /// The address of the entry with number n.
+    std::function<std::string(std::int64_t)> address;
+    /// The number as the series writes it, for what is said.
+    std::function<std::string(std::int64_t)> shown;
+    /// An address that cannot be in the series: past the highest number it
+    /// may have, or with a name none of its entries has.
+    std::function<std::string()> outsider;
 };
 
 enum class ListOutcome {
@@ -116,14 +128,12 @@ public:
     /// with one line naming what is missing when it cannot.
     explicit CheckedRun(const NetworkOptions& options);
 
-    /// The last number of a series whose addresses `addressOf` makes, from
-    /// `first` to at most `highest`: empty when neither `first` nor any of
-    /// the `gap` numbers after it exists. Says the outcome in one line, with
-    /// the numbers as `shown` writes them. Throws SeriesEndError when an
-    /// address gets no definite answer.
-    using NumberText = std::function<std::string(std::int64_t)>;
-    std::optional<std::int64_t> FindLastNumber(const NumberText& addressOf, std::int64_t first,
-                                               std::int64_t highest, const NumberText& shown);
+    /// The last number of `series`, from `first` to at most `highest`: empty
+    /// when neither `first` nor any of the `gap` numbers after it exists.
+    /// Says the outcome in one line. Throws SeriesEndError when an address
+    /// gets no definite answer, or the server answers every address.
+    std::optional<std::int64_t> FindLastNumber(const NumberSeries& series, std::int64_t first,
+                                               std::int64_t highest);
 
     /// Hands the entries whose addresses exist to `sink`, in the order of
     /// the list, each as soon as every entry before it is answered; says
@@ -144,6 +154,33 @@ private:
     // Answers already given, by address.
     std::unordered_map<std::string, net::Answer> known_;
 };
+
+/// What a list is made from: the options or --like, or patterns. Once the
+/// ends of its series are found, it hands out its entries, and counts them
+/// by arithmetic, never by walking them.
+class ListSource {
+public:
+    virtual ~ListSource() = default;
+    /// Finds the ends its series still need, asking the server. NotMade when
+    /// one cannot be found (said on standard error).
+    virtual ListOutcome FindEnds(CheckedRun& run) = 0;
+    /// What the format writes before the first entry.
+    virtual std::string Header() const { return {}; }
+    /// The entries, in the list's order; the source must outlive them.
+    virtual std::unique_ptr<EntrySource> Entries() const = 0;
+    /// How many entries there are. Throws std::overflow_error past
+    /// 18446744073709551615.
+    virtual std::uint64_t Count() const = 0;
+};
+
+/// The list of the options or --like: from the first number to the last,
+/// or to the end that --last=auto finds.
+std::unique_ptr<ListSource> NumberedSource(const Invocation& invocation);
+
+/// The list of `source` made with the server's answers, into `sink`: the
+/// ends of its series found first, then each address checked (`check`), or
+/// every entry handed on.
+ListOutcome MakeList(ListSource& source, CheckedRun& run, EntrySink& sink, bool check);
 
 /// The settings of the checker for these options.
 net::CheckSettings SettingsFor(const NetworkOptions& options);

@@ -409,12 +409,17 @@ std::string PatternUsageError::Report() const
 std::uint64_t PatternList::Count() const
 {
     std::uint64_t total = 0;
+    const auto add = [&total](std::uint64_t count) {
+        if (count > kMostAddresses - total)
+            throw std::overflow_error("the list would have more than 18446744073709551615 addresses");
+        total += count;
+    };
     for (const Entry& entry : entries) {
         if (!entry.pattern.openCounter) {
-            total += entry.pattern.count;
+            add(entry.pattern.count);
             continue;
         }
-        for (const auto& [combination, count] : entry.ends) total += count;
+        for (const auto& [combination, count] : entry.ends) add(count);
     }
     return total;
 }
@@ -501,9 +506,13 @@ ListOutcome FindOpenEnds(PatternList& list, CheckedRun& run)
             const auto addressOf = [&](std::int64_t index) {
                 return OpenRangeAddress(pattern, combination, static_cast<std::uint64_t>(index));
             };
+            const NumberSeries series{addressOf, addressOf, [&] {
+                                          return OpenRangeAddress(pattern, combination,
+                                                                  static_cast<std::uint64_t>(highest), "0");
+                                      }};
             std::optional<std::int64_t> last;
             try {
-                last = run.FindLastNumber(addressOf, 0, highest, addressOf);
+                last = run.FindLastNumber(series, 0, highest);
             } catch (const SeriesEndError& error) {
                 run.Progress().Say(error.what());
                 return ListOutcome::NotMade;
@@ -515,6 +524,22 @@ ListOutcome FindOpenEnds(PatternList& list, CheckedRun& run)
 }
 
 namespace {
+
+// The patterns as a source of a list made with the server's answers.
+class PatternListSource final : public ListSource {
+public:
+    explicit PatternListSource(PatternList& list) : list_(list) {}
+    ListOutcome FindEnds(CheckedRun& run) override
+    {
+        return list_.HasOpenRanges() ? FindOpenEnds(list_, run) : ListOutcome::Complete;
+    }
+    std::string Header() const override { return ListHeader(list_); }
+    std::unique_ptr<EntrySource> Entries() const override { return std::make_unique<PatternEntries>(list_); }
+    std::uint64_t Count() const override { return list_.Count(); }
+
+private:
+    PatternList& list_;
+};
 
 // The ordinary patterns an entry stands for: itself, or with an open range
 // one for each combination where its series has addresses.
@@ -530,6 +555,11 @@ void ForEachPattern(const PatternList::Entry& entry, Visit visit)
 }
 
 } // namespace
+
+std::unique_ptr<ListSource> PatternSource(PatternList& list)
+{
+    return std::make_unique<PatternListSource>(list);
+}
 
 void WritePatternList(const PatternList& list, FdWriter& writer)
 {

@@ -54,7 +54,8 @@ struct PatternList {
     RequestHeaders request;
 
     /// The number of addresses of all the patterns, open ranges counted
-    /// as far as their ends are found.
+    /// as far as their ends are found. Throws std::overflow_error past
+    /// 18446744073709551615.
     std::uint64_t Count() const;
     bool HasOpenRanges() const;
 };
@@ -69,6 +70,9 @@ PatternList ReadPatterns(const Invocation& invocation);
 /// with one, at each combination of the ranges and lists before it. NotMade
 /// when an address cannot be judged (said on standard error).
 ListOutcome FindOpenEnds(PatternList& list, CheckedRun& run);
+
+/// The patterns as what MakeList makes a list from; `list` must outlive it.
+std::unique_ptr<ListSource> PatternSource(PatternList& list);
 
 /// Writes the list; errors of the writer leave as they come.
 void WritePatternList(const PatternList& list, FdWriter& writer);

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -62,22 +63,21 @@ void PutList(const quorvane::cli::Invocation& invocation, const quorvane::cli::P
     quorvane::GenerateLines(invocation.request, hooks, writer, LineEnd(invocation));
 }
 
-// The list made with the server's answers, into `sink`: the ends of open
-// ranges found first, then each address checked, or all of them handed on.
+// What the list is made from, when it asks the server.
+std::unique_ptr<quorvane::cli::ListSource> SourceOf(const quorvane::cli::Invocation& invocation,
+                                                    quorvane::cli::PatternList* patterns)
+{
+    return patterns != nullptr ? quorvane::cli::PatternSource(*patterns)
+                               : quorvane::cli::NumberedSource(invocation);
+}
+
+// The list made with the server's answers, into `sink`.
 ListOutcome MakeWithServer(const quorvane::cli::Invocation& invocation, quorvane::cli::PatternList* patterns,
                            quorvane::cli::EntrySink& sink)
 {
     quorvane::cli::CheckedRun run(invocation.network);
-    const quorvane::cli::Watching watching(sink, run.Progress());
-    if (patterns == nullptr) return run.Numbered(invocation, LineEnd(invocation), sink);
-    if (patterns->HasOpenRanges() && quorvane::cli::FindOpenEnds(*patterns, run) == ListOutcome::NotMade)
-        return ListOutcome::NotMade;
-    sink.Begin(quorvane::cli::ListHeader(*patterns));
-    quorvane::cli::PatternEntries entries(*patterns);
-    if (invocation.network.check) return run.KeepExisting(entries, sink);
-    quorvane::cli::ListEntry entry;
-    while (entries.Next(entry)) sink.Keep(entry);
-    return ListOutcome::Complete;
+    const auto source = SourceOf(invocation, patterns);
+    return quorvane::cli::MakeList(*source, run, sink, invocation.network.check);
 }
 
 // Writes the list, asking the server where the options or patterns ask for it.
@@ -109,11 +109,19 @@ ListOutcome WriteListToFile(const quorvane::cli::Invocation& invocation, quorvan
 std::optional<std::uint64_t> CountList(const quorvane::cli::Invocation& invocation,
                                        quorvane::cli::PatternList* patterns, ListOutcome& outcome)
 {
-    if (AsksServer(invocation, patterns)) {
+    if (invocation.network.check) {
         quorvane::cli::CountingSink sink;
         outcome = MakeWithServer(invocation, patterns, sink);
         if (outcome == ListOutcome::NotMade) return std::nullopt;
         return sink.Count();
+    }
+    if (AsksServer(invocation, patterns)) {
+        // Once the ends are known, the count is arithmetic.
+        quorvane::cli::CheckedRun run(invocation.network);
+        const auto source = SourceOf(invocation, patterns);
+        outcome = source->FindEnds(run);
+        if (outcome == ListOutcome::NotMade) return std::nullopt;
+        return source->Count();
     }
     if (patterns != nullptr) return patterns->Count();
     const auto& r = invocation.request;

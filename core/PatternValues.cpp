@@ -141,11 +141,19 @@ std::string MakeText(const Pattern& pattern, const std::vector<PatternPiece>& pi
     return text;
 }
 
-std::string OpenRangeAddress(const Pattern& pattern, std::uint64_t combination, std::uint64_t index)
+std::string OpenRangeAddress(const Pattern& pattern, std::uint64_t combination, std::uint64_t index,
+                             std::string_view afterValue)
 {
     std::vector<std::uint64_t> indices = CombinationIndices(pattern, combination);
     indices[*pattern.openCounter] = index;
-    return MakeText(pattern, pattern.pieces, indices);
+    if (afterValue.empty()) return MakeText(pattern, pattern.pieces, indices);
+    std::string text;
+    for (const PatternPiece& piece : pattern.pieces) {
+        const std::optional<std::size_t> counter = piece.CounterIndex();
+        AppendPiece(text, pattern, piece, counter ? indices[*counter] : 0);
+        if (counter == pattern.openCounter) text += afterValue;
+    }
+    return text;
 }
 
 Pattern CloseOpenRange(const Pattern& pattern, std::uint64_t combination, std::uint64_t count)

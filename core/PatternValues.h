@@ -44,8 +44,11 @@ std::string MakeText(const Pattern& pattern, const std::vector<PatternPiece>& pi
 /// For a pattern with an open range: its address at the combination number
 /// `combination` (0-based, below pattern.count) of the ranges and lists
 /// before the open range, and the open range's value number `index` (below
-/// its count).
-std::string OpenRangeAddress(const Pattern& pattern, std::uint64_t combination, std::uint64_t index);
+/// its count). `afterValue` follows each value of the open range: "0" makes
+/// an address that cannot be in the series (ten times past a number, no
+/// letter or date).
+std::string OpenRangeAddress(const Pattern& pattern, std::uint64_t combination, std::uint64_t index,
+                             std::string_view afterValue = {});
 
 /// An ordinary pattern of `count` addresses (1 or more, at most the open
 /// range's count): `pattern` with the ranges and lists before its open range

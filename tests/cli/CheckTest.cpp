@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -772,6 +773,100 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<std::tuple<EndCase, int>>& info) {
         return std::get<0>(info.param).name + "_Jobs" + std::to_string(std::get<1>(info.param));
     });
+
+// A long series is counted by arithmetic once its end is found, never by
+// walking its entries: 2,000,000,000 in under 100 requests, as an open range
+// and with --last=auto (a walk would take minutes; the CPU guard is short).
+TEST(CheckCount, OfALongSeriesIsArithmetic)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    struct Case {
+        std::vector<std::string> args;
+        std::string count;
+        long requests;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{server.Address("series/2000000000/-/p[1-].png")}, "2000000000\n", 100},
+             {{"--base=" + server.Address("series/2000000000/-/"), "--last=auto"}, "2000000000\n", 100},
+             {{"--jobs=16", server.Address("series/2000000000/-/{a,b}/p[1-].png")},
+              "4000000000\n",
+              2 * 300}}) {
+        server.Reset();
+        std::vector<std::string> args = c.args;
+        args.push_back("--count");
+        Launch launch = ServerLaunch(args);
+        launch.cpuSeconds = 5;
+        const Outcome r = RunList(launch);
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(r.out, c.count);
+        EXPECT_LT(server.Stats()["requests"], c.requests) << c.args.back();
+    }
+}
+
+// A server that answers every address (a page for each, with status 200):
+// the search asks one address that cannot be in the series, and when that
+// exists too, nothing is written and the run fails, in a bounded number of
+// requests, whatever the list and its output.
+TEST_F(QuorvaneList, AServerThatAnswersEveryAddressHasNoEnd)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const fs::path file = dir_ / "list.txt";
+    const std::string base = server.Address("soft404/series/5/-/");
+    struct Case {
+        std::vector<std::string> args;
+        std::string outsider;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--base=" + base, "--suffix=.html", "--last=auto"}, base + "img21474836470.html"},
+             {{"--base=" + base, "--suffix=.html", "--last=auto", "--check", "--count"},
+              base + "img21474836470.html"},
+             {{base + "p[1-].html"}, base + "p92233720368547758070.html"},
+             {{"--count", base + "p[001-].html"}, base + "p92233720368547758070.html"},
+             {{"--jobs=8", "--check", base + "[2024-01-01..|%Y%m%d].html"}, base + "999912310.html"},
+             {{base + "{a,b}/p[1-].html"}, base + "a/p92233720368547758070.html"}}) {
+        server.Reset();
+        WriteFile(file, "old\n");
+        std::vector<std::string> args = c.args;
+        if (std::find(args.begin(), args.end(), "--count") == args.end()) {
+            args.push_back("-o");
+            args.push_back(file.string());
+        }
+        Launch launch = ServerLaunch(args);
+        launch.cpuSeconds = 5;
+        const Outcome r = RunList(launch);
+        EXPECT_EQ(r.exitStatus, 1) << c.args.back();
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err,
+                  "quorvane-list: cannot tell where the series ends: the server answers every address, "
+                  "even " +
+                      c.outsider + ", which cannot be in the series\n");
+        EXPECT_EQ(ReadAll(file), "old\n");
+        EXPECT_LE(server.Stats()["requests"], 64 + 8 + 1) << c.args.back();
+    }
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"list.txt"});
+}
+
+// Odd numbers to 9999 (every second number missing) with --gap 3: the steps
+// keep doubling over the holes, so the search stays about
+// (gap + 1) log2(9999) requests, one at a time and 16 at once, instead of
+// one or more for each number.
+TEST(SeriesEndRequests, OverHolesStayAboutGapPlusOneTimesTheLogarithm)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const double rounds = (3 + 1) * std::log2(9999.0);
+    for (const int jobs : {1, 16}) {
+        server.Reset();
+        const Outcome r =
+            RunList(ServerLaunch({"--base=" + server.Address("series/9999/every-2/"), "--last=auto",
+                                  "--gap=3", "--jobs=" + std::to_string(jobs), "--count"}));
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(r.out, "9999\n");
+        EXPECT_LE(server.Stats()["requests"], rounds * (jobs == 1 ? 1.5 : 4)) << jobs;
+    }
+}
 
 // 1..5000 without holes: about 2 log2(5000) + gap requests, not 5000.
 TEST(SeriesEndRequests, AreAboutTwiceTheLogarithmPlusTheGap)

@@ -50,6 +50,8 @@ cases=(
     'net/A.cpp|#include <QNetworkAccessManager>|fail'
     'files/A.cpp|#include "net/Checker.h"|fail'
     'core/A.cpp|#include "net/Checker.h"|fail'
+    'core/SeriesEnd.cpp|#include "cli/CheckedList.h"|fail'
+    'cli/CheckedList.cpp|#include "core/SeriesEnd.h"|pass'
     'ui/A.cpp|#include "net/Loader.h"|fail'
     'files/A.cpp|#include <curl/curl.h>|fail'
     'core/A.cpp|#include <curl/curl.h>|fail'
