@@ -272,7 +272,7 @@ Invocation ParseArguments(std::span<const std::string_view> args)
         throw UsageError("option '--count' writes the count to standard output; it cannot go with '-o'");
 
     // --like fills in what the options given do not.
-    SampleShape sample{defaults::kBaseAddress, defaults::kFilePrefix, defaults::kSuffix, false, 0};
+    SampleShape sample{defaults::kBaseAddress, defaults::kFilePrefix, defaults::kSuffix, "", false, 0};
     std::string samplePadWidth = defaults::kPadWidth;
     if (given.like) {
         const std::optional<SampleShape> shape = ShapeOfSample(*given.like);
@@ -286,19 +286,40 @@ Invocation ParseArguments(std::span<const std::string_view> args)
     // --last=auto: the server says where the list ends; until then it may
     // go up to the highest number.
     const bool lastIsAuto = given.last == kLastAuto;
+    // --first=auto, and --like with --last=auto: the server says where the
+    // list starts, found downwards from the --like address's number (or
+    // from --last), which stands for the first number until then. Where the
+    // options make a pattern (--format, --name, --show-pattern), its range
+    // starts where it is given.
+    const bool asPattern =
+        given.patterns.empty() && (invocation.format != ListFormat::List || given.name || given.showPattern);
+    if (given.first == kLastAuto && asPattern)
+        throw UsageError("option '--first=auto' needs a plain list: with --format, --name or --show-pattern "
+                         "the options make a pattern, whose range starts where it is given");
+    const bool firstIsAuto =
+        given.first == kLastAuto || (given.like && lastIsAuto && !given.first && !asPattern);
+    std::optional<std::string> first = given.first;
+    if (firstIsAuto) {
+        if (given.like) {
+            first = sample.number;
+        } else if (!lastIsAuto) {
+            first = given.last.value_or(defaults::kLastNumber);
+        } else {
+            throw UsageError("option '--first=auto' needs a number to search down from: --like URL, or a "
+                             "--last number");
+        }
+    }
     invocation.network = ReadNetworkOptions({given.check, lastIsAuto, given.gap, given.jobs, given.wait,
                                              given.timeout, given.referer, given.headers, given.userAgent});
     invocation.network.writesDownloaderFile = invocation.format != ListFormat::List;
-    // Without a pattern, the options make one where the format, a name or
-    // --show-pattern asks for it.
-    const bool asPattern =
-        given.patterns.empty() && (invocation.format != ListFormat::List || given.name || given.showPattern);
+    invocation.network.findFirst = firstIsAuto;
     // With patterns, once it is known whether one has an open range.
     if (given.patterns.empty() && !asPattern) RefuseUnusedNetworkOptions(invocation.network, false);
     invocation.request =
         MakeRequest(given.base.value_or(sample.base), given.prefix.value_or(sample.prefix),
-                    given.padWidth.value_or(samplePadWidth), given.first.value_or(defaults::kFirstNumber),
+                    given.padWidth.value_or(samplePadWidth), first.value_or(defaults::kFirstNumber),
                     lastIsAuto ? std::to_string(INT32_MAX) : given.last.value_or(defaults::kLastNumber));
+    if (firstIsAuto) invocation.firstSearchedFrom = invocation.request.FirstNumber;
     invocation.paddingOn = given.pad.value_or(sample.padded);
     invocation.padText = given.padText.value_or(defaults::kPadText);
     invocation.suffix = given.suffix.value_or(sample.suffix);
@@ -330,7 +351,10 @@ std::string HelpText()
         "      --base=TEXT         base address, with its own final '/'\n"
         "                            (default: " + d::kBaseAddress + ")\n"
         "      --prefix=TEXT       file-name prefix (default: " + d::kFilePrefix + ")\n"
-        "      --first=NUMBER      first number (default: " + d::kFirstNumber + ")\n"
+        "      --first=NUMBER      first number (default: " + d::kFirstNumber + "); auto: ask the\n"
+        "                            server where the series starts, searching down\n"
+        "                            from the --like address's number (or from --last);\n"
+        "                            with --like and --last=auto, auto is the default\n"
         "      --last=NUMBER       last number (default: " + d::kLastNumber + "); auto: ask the\n"
         "                            server where the series ends\n"
         "      --suffix=TEXT       file-name suffix (default: " + d::kSuffix + ")\n"

@@ -41,6 +41,11 @@ struct Invocation {
     bool countOnly = false;          // --count: the number of addresses, not the list
     bool showPattern = false;        // --show-pattern: the pattern, not the list
     GenerationRequest request;
+    /// With --first=auto (or --like and --last=auto without --first): the
+    /// number the search for the first number starts from, downwards (the
+    /// --like address's, or --last). request.FirstNumber holds it until the
+    /// first number is found.
+    std::optional<std::int32_t> firstSearchedFrom;
     bool paddingOn = false;
     std::string padText;
     std::string suffix;

@@ -180,6 +180,30 @@ std::optional<std::int64_t> CheckedRun::FindLastNumber(const NumberSeries& serie
     return last;
 }
 
+std::optional<std::int64_t> CheckedRun::FindFirstNumber(const NumberSeries& series, std::int64_t from,
+                                                        std::int64_t lowest)
+{
+    ServerQuestions questions(series, *checker_, progress_, known_);
+    const std::uint64_t before = checker_->Requests();
+    const std::optional<std::int64_t> start =
+        FindSeriesStart(SeriesStartSearch{from, lowest, options_.gap, options_.jobs}, questions);
+    const std::string requests = " (" + std::to_string(checker_->Requests() - before) + " requests)";
+    if (start) {
+        progress_.Say("the series starts at " + series.shown(*start) + requests);
+    } else {
+        progress_.Say("no address of the series exists from " +
+                      series.shown(from - std::min<std::int64_t>(options_.gap, from - lowest)) + " to " +
+                      series.shown(from) + requests);
+    }
+    return start;
+}
+
+bool CheckedRun::FoundToExist(const std::string& address) const
+{
+    const auto answer = known_.find(address);
+    return answer != known_.end() && answer->second.verdict == Verdict::Exists;
+}
+
 ListOutcome CheckedRun::KeepExisting(EntrySource& entries, EntrySink& sink)
 {
     const std::optional<std::uint64_t> total = entries.Count();
@@ -245,30 +269,47 @@ namespace {
 class NumberedList final : public ListSource {
 public:
     explicit NumberedList(const Invocation& invocation)
-        : findLast_(invocation.network.findLast), request_(invocation.request),
-          hooks_(invocation.paddingOn, invocation.padText, invocation.suffix),
+        : findLast_(invocation.network.findLast), firstSearchedFrom_(invocation.firstSearchedFrom),
+          request_(invocation.request), hooks_(invocation.paddingOn, invocation.padText, invocation.suffix),
           lineEnd_(invocation.lineFeeds ? "\n" : "\r\n")
     {
     }
 
     ListOutcome FindEnds(CheckedRun& run) override
     {
-        if (!findLast_) return ListOutcome::Complete;
+        if (!findLast_ && !firstSearchedFrom_) return ListOutcome::Complete;
         const NumberedEntries entries(request_, hooks_, lineEnd_);
         const NumberSeries series{[&entries](std::int64_t n) { return entries.AddressOf(n); },
                                   [](std::int64_t n) { return std::to_string(n); },
                                   [&entries] { return entries.OutsiderAddress(); }};
-        std::optional<std::int64_t> last;
         try {
-            last = run.FindLastNumber(series, request_.FirstNumber, INT32_MAX);
+            if (firstSearchedFrom_) {
+                const std::int64_t from = *firstSearchedFrom_;
+                // The numbers of a --like address are never negative.
+                const std::optional<std::int64_t> first =
+                    run.FindFirstNumber(series, from, from < 0 ? INT32_MIN : 0);
+                if (!first) {
+                    empty_ = true; // no address exists: an empty list
+                    return ListOutcome::Complete;
+                }
+                request_.FirstNumber = static_cast<std::int32_t>(*first);
+            }
+            if (findLast_) {
+                // From the number searched down from, where it exists: the
+                // numbers below it are known to be in the series.
+                const bool fromExists =
+                    firstSearchedFrom_ && run.FoundToExist(entries.AddressOf(*firstSearchedFrom_));
+                const std::optional<std::int64_t> last = run.FindLastNumber(
+                    series, fromExists ? *firstSearchedFrom_ : request_.FirstNumber, INT32_MAX);
+                if (!last) {
+                    empty_ = true;
+                    return ListOutcome::Complete;
+                }
+                request_.LastNumber = static_cast<std::int32_t>(*last);
+            }
         } catch (const SeriesEndError& error) {
             run.Progress().Say(error.what());
             return ListOutcome::NotMade;
-        }
-        if (last) {
-            request_.LastNumber = static_cast<std::int32_t>(*last);
-        } else {
-            empty_ = true; // no address exists: an empty list
         }
         return ListOutcome::Complete;
     }
@@ -292,6 +333,7 @@ private:
     };
 
     bool findLast_;
+    std::optional<std::int32_t> firstSearchedFrom_;
     GenerationRequest request_;
     FixedHooks hooks_;
     std::string lineEnd_;

@@ -93,8 +93,8 @@ private:
     std::uint64_t count_ = 0;
 };
 
-/// Where a series ends cannot be found: an address could not be judged, or
-/// the server answers every address.
+/// Where a series starts or ends cannot be found: an address could not be
+/// judged, or the server answers every address.
 class SeriesEndError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -134,6 +134,14 @@ public:
     /// gets no definite answer, or the server answers every address.
     std::optional<std::int64_t> FindLastNumber(const NumberSeries& series, std::int64_t first,
                                                std::int64_t highest);
+    /// The first number of `series`, searched downwards from `from` (asked
+    /// first) to at least `lowest`: empty when neither `from` nor any of the
+    /// `gap` numbers below it exists. Says the outcome in one line. Throws
+    /// SeriesEndError when an address gets no definite answer.
+    std::optional<std::int64_t> FindFirstNumber(const NumberSeries& series, std::int64_t from,
+                                                std::int64_t lowest);
+    /// Whether `address` was found to exist in this run.
+    bool FoundToExist(const std::string& address) const;
 
     /// Hands the entries whose addresses exist to `sink`, in the order of
     /// the list, each as soon as every entry before it is answered; says
@@ -173,8 +181,9 @@ public:
     virtual std::uint64_t Count() const = 0;
 };
 
-/// The list of the options or --like: from the first number to the last,
-/// or to the end that --last=auto finds.
+/// The list of the options or --like: from the first number, or the start
+/// that --first=auto finds, to the last, or to the end that --last=auto
+/// finds.
 std::unique_ptr<ListSource> NumberedSource(const Invocation& invocation);
 
 /// The list of `source` made with the server's answers, into `sink`: the

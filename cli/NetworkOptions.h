@@ -27,6 +27,9 @@ struct NetworkOptions {
     bool check = false;
     /// Find the last number by asking (--last=auto).
     bool findLast = false;
+    /// Find the first number by asking, downwards from a number of the
+    /// series (--first=auto, or --like with --last=auto).
+    bool findFirst = false;
     std::int64_t gap = 3;
     /// --jobs, --wait and --timeout; the checker's defaults where not given.
     net::CheckSettings settings;
@@ -38,8 +41,9 @@ struct NetworkOptions {
     /// An aria2 or curl file, into which `request` is written.
     bool writesDownloaderFile = false;
 
-    /// --check or --last=auto (an open range in a pattern asks as well).
-    bool AsksServer() const { return check || findLast; }
+    /// --check, --last=auto or --first=auto (an open range in a pattern
+    /// asks as well).
+    bool AsksServer() const { return check || findLast || findFirst; }
 };
 
 /// The texts given on the command line, each when given.
@@ -56,7 +60,7 @@ struct NetworkOptionTexts {
 NetworkOptions ReadNetworkOptions(const NetworkOptionTexts& given);
 
 /// Throws UsageError for an option that has no effect: --gap without
-/// --last=auto or an open range, --jobs, --wait or --timeout without any of
+/// --last=auto, --first=auto or an open range, --jobs, --wait or --timeout without any of
 /// --check, --last=auto or an open range; --referer, --header or
 /// --user-agent without those nor an aria2 or curl file.
 void RefuseUnusedNetworkOptions(const NetworkOptions& options, bool openRanges);

@@ -180,6 +180,7 @@ std::optional<SampleShape> ShapeOfSample(std::string_view address)
     shape.base = address.substr(0, nameStart);
     shape.prefix = address.substr(nameStart, begin - nameStart);
     shape.suffix = address.substr(end);
+    shape.number = address.substr(begin, end - begin);
     const std::size_t length = end - begin;
     if (length > 1 && address[begin] == '0') {
         shape.padded = true;

@@ -13,6 +13,7 @@ struct SampleShape {
     std::string base;   // up to and including the last "/"
     std::string prefix; // between that "/" and the number
     std::string suffix; // after the number
+    std::string number; // its digits, as written
     /// A number written with a leading zero ("007") asks for padding with
     /// "0" and the width that gives its own length under the width + 1 rule.
     bool padded = false;

@@ -868,6 +868,54 @@ TEST(SeriesEndRequests, OverHolesStayAboutGapPlusOneTimesTheLogarithm)
     }
 }
 
+// The series around a sample: pictures 100 to 130, --like one of them and
+// --last=auto (or --first=auto): the start is found downwards from the
+// sample's number, which is asked first, and no address is asked twice.
+TEST(SeriesAroundASample, IsFoundBothWays)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const std::string base = server.Address("series/130/1-99,120-121/");
+    struct Case {
+        std::vector<std::string> args;
+        std::string first; // the address asked first
+        std::vector<long> listed;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--like=" + base + "img112_qtr.jpg", "--last=auto"}, "img112_qtr.jpg", Range(100, 130)},
+             {{"--like=" + base + "img112_qtr.jpg", "--last=auto", "--jobs=4"},
+              "img112_qtr.jpg",
+              Range(100, 130)},
+             {{"--like=" + base + "img112_qtr.jpg", "--last=auto", "--check"},
+              "img112_qtr.jpg",
+              Range(100, 130, {120, 121})},
+             {{"--like=" + base + "img112_qtr.jpg", "--first=auto", "--last=125"},
+              "img112_qtr.jpg",
+              Range(100, 125)},
+             {{"--base=" + base, "--first=auto", "--last=128"}, "img128_qtr.jpg", Range(100, 128)},
+             // In a hole: the numbers below it.
+             {{"--like=" + base + "img121_qtr.jpg", "--last=auto"}, "img121_qtr.jpg", Range(100, 130)},
+             // A --first of its own wins.
+             {{"--like=" + base + "img112_qtr.jpg", "--first=110", "--last=auto"},
+              "img110_qtr.jpg",
+              Range(110, 130)}}) {
+        server.Reset();
+        std::vector<std::string> args = c.args;
+        args.push_back("--lf");
+        const Outcome r = RunList(ServerLaunch(args));
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(NumbersListed(r.out), c.listed) << c.args.back();
+        const std::vector<ServedRequest> log = server.Log();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.front().path, "/series/130/1-99,120-121/" + c.first);
+        std::map<std::string, int> asked;
+        for (const ServedRequest& request : log) ++asked[request.path];
+        for (const auto& [path, times] : asked) EXPECT_EQ(times, 1) << path;
+        EXPECT_LE(log.size(), 40U + (c.args.back() == "--check" ? 31 : 0)) << c.args.back();
+        if (c.listed.front() == 100) EXPECT_TRUE(Contains(r.err, "the series starts at 100 (")) << r.err;
+    }
+}
+
 // 1..5000 without holes: about 2 log2(5000) + gap requests, not 5000.
 TEST(SeriesEndRequests, AreAboutTwiceTheLogarithmPlusTheGap)
 {

@@ -3,7 +3,7 @@
 # file is found by bash-completion's own loader in a folder of XDG_DATA_DIRS
 # (as it is once installed), and a table of command lines gives the expected
 # candidates: every option of quorvane-list --help after "-", file names
-# after -o and --output, the formats after --format, auto after --last,
+# after -o and --output, the formats after --format, auto after --first and --last,
 # nothing for the other options' values. The zsh completion is checked by zsh
 # itself for syntax, and names the same options.
 # Usage: completion_test.sh BASH_COMPLETION ZSH_COMPLETION QUORVANE_LIST
@@ -75,7 +75,7 @@ cases=(
     "quorvane-list -o |list.txt\nother.txt\nsub"
     "quorvane-list --output l|list.txt"
     "quorvane-list --output=o|other.txt"
-    "quorvane-list --first |"
+    "quorvane-list --first |auto"
     "quorvane-list --base |"
     "quorvane-list --pad=|no\nyes"
     "quorvane-list --lf=y|yes"
