@@ -279,12 +279,14 @@ CheckProgress::~CheckProgress()
     g_installed = false;
 }
 
-void CheckProgress::Searching(std::optional<std::int64_t> highestFound, std::uint64_t requests)
+void CheckProgress::Searching(const std::optional<std::string>& found, std::uint64_t requests, bool start)
 {
     if (!terminal_) return;
-    const std::string looking = "looking for the end of the series";
-    const std::string found = highestFound ? ": " + std::to_string(*highestFound) + " exists" : std::string();
-    Show({looking + found + " (" + Counted(requests, "request", "requests") + ")", looking + found, looking});
+    const std::string looking =
+        std::string("looking for the ") + (start ? "start" : "end") + " of the series";
+    const std::string exists = found ? ": " + *found + " exists" : std::string();
+    Show({looking + exists + " (" + Counted(requests, "request", "requests") + ")", looking + exists,
+          looking});
 }
 
 void CheckProgress::Checking(const CheckCounts& counts, std::optional<std::uint64_t> total)

@@ -42,9 +42,10 @@ public:
     CheckProgress(const CheckProgress&) = delete;
     CheckProgress& operator=(const CheckProgress&) = delete;
 
-    /// While the end of a series is looked for: the highest number known to
-    /// exist, if one is, and the requests so far.
-    void Searching(std::optional<std::int64_t> highestFound, std::uint64_t requests);
+    /// While the end (or the `start`) of a series is looked for: the value
+    /// nearest to it known to exist, as the series writes it, if one is, and
+    /// the requests so far.
+    void Searching(const std::optional<std::string>& found, std::uint64_t requests, bool start = false);
     /// While the addresses of the list are checked. The rate and the time
     /// left count from the first call: the search for a series' end before
     /// it is not part of them.

@@ -25,9 +25,10 @@ constexpr std::size_t kReadAhead = 4096;
 // Asks the server about the numbers of a series for the search of its ends.
 class ServerQuestions final : public SeriesQuestions {
 public:
+    /// `downwards`: the start is looked for.
     ServerQuestions(const NumberSeries& series, net::AddressChecker& checker, CheckProgress& progress,
-                    std::unordered_map<std::string, Answer>& known)
-        : series_(series), checker_(checker), progress_(progress), known_(known)
+                    std::unordered_map<std::string, Answer>& known, bool downwards = false)
+        : series_(series), checker_(checker), progress_(progress), known_(known), downwards_(downwards)
     {
     }
 
@@ -41,9 +42,12 @@ public:
         exist.reserve(numbers.size());
         for (std::size_t i = 0; i < numbers.size(); ++i) {
             exist.push_back(answers[i]->verdict == Verdict::Exists);
-            if (exist.back() && (!highestFound_ || numbers[i] > *highestFound_)) highestFound_ = numbers[i];
+            if (exist.back() &&
+                (!farthest_ || (downwards_ ? numbers[i] < *farthest_ : numbers[i] > *farthest_)))
+                farthest_ = numbers[i];
         }
-        progress_.Searching(highestFound_, checker_.Requests());
+        progress_.Searching(farthest_ ? std::optional(series_.value(*farthest_)) : std::nullopt,
+                            checker_.Requests(), downwards_);
         return exist;
     }
 
@@ -80,7 +84,9 @@ private:
     net::AddressChecker& checker_;
     CheckProgress& progress_;
     std::unordered_map<std::string, Answer>& known_;
-    std::optional<std::int64_t> highestFound_;
+    bool downwards_;
+    // The number farthest in the search's direction known to exist.
+    std::optional<std::int64_t> farthest_;
     std::string outsider_;
 };
 
@@ -183,7 +189,7 @@ std::optional<std::int64_t> CheckedRun::FindLastNumber(const NumberSeries& serie
 std::optional<std::int64_t> CheckedRun::FindFirstNumber(const NumberSeries& series, std::int64_t from,
                                                         std::int64_t lowest)
 {
-    ServerQuestions questions(series, *checker_, progress_, known_);
+    ServerQuestions questions(series, *checker_, progress_, known_, true);
     const std::uint64_t before = checker_->Requests();
     const std::optional<std::int64_t> start =
         FindSeriesStart(SeriesStartSearch{from, lowest, options_.gap, options_.jobs}, questions);
@@ -279,8 +285,8 @@ public:
     {
         if (!findLast_ && !firstSearchedFrom_) return ListOutcome::Complete;
         const NumberedEntries entries(request_, hooks_, lineEnd_);
-        const NumberSeries series{[&entries](std::int64_t n) { return entries.AddressOf(n); },
-                                  [](std::int64_t n) { return std::to_string(n); },
+        const auto number = [](std::int64_t n) { return std::to_string(n); };
+        const NumberSeries series{[&entries](std::int64_t n) { return entries.AddressOf(n); }, number, number,
                                   [&entries] { return entries.OutsiderAddress(); }};
         try {
             if (firstSearchedFrom_) {

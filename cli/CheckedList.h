@@ -104,8 +104,10 @@ public:
 struct NumberSeries {
     /// The address of the entry with number n.
     std::function<std::string(std::int64_t)> address;
-    /// The number as the series writes it, for what is said.
+    /// The entry with number n, for what is said of the outcome.
     std::function<std::string(std::int64_t)> shown;
+    /// Number n as the series writes it, for the progress ("005").
+    std::function<std::string(std::int64_t)> value;
     /// An address that cannot be in the series: past the highest number it
     /// may have, or with a name none of its entries has.
     std::function<std::string()> outsider;

@@ -506,7 +506,10 @@ ListOutcome FindOpenEnds(PatternList& list, CheckedRun& run)
             const auto addressOf = [&](std::int64_t index) {
                 return OpenRangeAddress(pattern, combination, static_cast<std::uint64_t>(index));
             };
-            const NumberSeries series{addressOf, addressOf, [&] {
+            const auto value = [&](std::int64_t index) {
+                return OpenRangeValue(pattern, static_cast<std::uint64_t>(index));
+            };
+            const NumberSeries series{addressOf, addressOf, value, [&] {
                                           return OpenRangeAddress(pattern, combination,
                                                                   static_cast<std::uint64_t>(highest), "0");
                                       }};

@@ -156,6 +156,19 @@ std::string OpenRangeAddress(const Pattern& pattern, std::uint64_t combination, 
     return text;
 }
 
+std::string OpenRangeValue(const Pattern& pattern, std::uint64_t index)
+{
+    std::string text;
+    for (const PatternPiece& piece : pattern.pieces) {
+        const auto* value = std::get_if<ValuePiece>(&piece.what);
+        if (value != nullptr && value->counter == *pattern.openCounter) {
+            AppendPiece(text, pattern, piece, index);
+            break;
+        }
+    }
+    return text;
+}
+
 Pattern CloseOpenRange(const Pattern& pattern, std::uint64_t combination, std::uint64_t count)
 {
     Pattern closed = pattern;

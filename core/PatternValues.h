@@ -50,6 +50,10 @@ std::string MakeText(const Pattern& pattern, const std::vector<PatternPiece>& pi
 std::string OpenRangeAddress(const Pattern& pattern, std::uint64_t combination, std::uint64_t index,
                              std::string_view afterValue = {});
 
+/// The open range's value number `index` as its bracket writes it ("005",
+/// "2024-02-29").
+std::string OpenRangeValue(const Pattern& pattern, std::uint64_t index);
+
 /// An ordinary pattern of `count` addresses (1 or more, at most the open
 /// range's count): `pattern` with the ranges and lists before its open range
 /// held at the combination number `combination`, and the open range ending

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -1147,6 +1148,44 @@ TEST(CheckProgress, CtrlCClearsTheLine)
     EXPECT_EQ(r.signal, SIGINT);
     EXPECT_TRUE(r.err.starts_with("\rchecked 0 of 3: ")) << r.err;
     EXPECT_TRUE(r.err.ends_with("\x1b[K\r\x1b[K")) << r.err;
+}
+
+// While an open range is searched, the progress names the values as the
+// pattern writes them (005, 2024-02-29), not their places in the range.
+TEST(CheckProgress, WhileSearchingShowsTheValuesAsWritten)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    struct Case {
+        std::string pattern;
+        std::set<std::string> values; // those that may be shown
+        std::string last;
+    };
+    std::set<std::string> pages;
+    for (int n = 5; n <= 40; ++n) pages.insert((n < 10 ? "00" : "0") + std::to_string(n));
+    std::set<std::string> days;
+    for (int day = 25; day <= 29; ++day) days.insert("2024-02-" + std::to_string(day));
+    for (const char* day : {"2024-03-01", "2024-03-02", "2024-03-03", "2024-03-04", "2024-03-05"})
+        days.insert(day);
+    for (const Case& c : std::vector<Case>{
+             {"slow/0.05/series/20/-/p[005-].jpg", pages, "020"},
+             // The server reads the last digits of the name: the day, then
+             // the whole date for the series' number.
+             {"slow/0.05/series/20240305/-/d[2024-02-25..|%Y-%m-%d]_[#1|%Y%m%d].jpg", days, "2024-03-05"}}) {
+        Launch launch = ServerLaunch({"--count", server.Address(c.pattern)});
+        launch.errorOnTerminal = true;
+        const Outcome r = RunList(launch);
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        const std::string draw = "looking for the end of the series: ";
+        std::size_t draws = 0;
+        for (std::size_t at = r.err.find(draw); at != std::string::npos; at = r.err.find(draw, at + 1)) {
+            const std::size_t begin = at + draw.size();
+            const std::string value = r.err.substr(begin, r.err.find(' ', begin) - begin);
+            EXPECT_TRUE(c.values.contains(value)) << value << " in " << r.err;
+            ++draws;
+        }
+        EXPECT_GE(draws, 1u) << r.err;
+    }
 }
 
 // ---- When the network cannot be waited for ------------------------------------------------
