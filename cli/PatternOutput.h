@@ -67,8 +67,10 @@ struct PatternList {
 PatternList ReadPatterns(const Invocation& invocation);
 
 /// Finds where the open ranges end, asking the server: for each pattern
-/// with one, at each combination of the ranges and lists before it. NotMade
-/// when an address cannot be judged (said on standard error).
+/// with one, at each combination of the ranges and lists before it; open
+/// ranges inside others at each value of those (a pattern then stands for
+/// several, one for each). NotMade when an address cannot be judged (said
+/// on standard error).
 ListOutcome FindOpenEnds(PatternList& list, CheckedRun& run);
 
 /// The patterns as what MakeList makes a list from; `list` must outlive it.

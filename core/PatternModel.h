@@ -182,11 +182,14 @@ struct Pattern {
     std::vector<PatternPiece> pieces;
     std::vector<Counter> counters;
     /// How many addresses it makes: the product of the counters' counts, at
-    /// least 1 and at most kMostAddresses. With an open range, whose count is
-    /// not known: the product of the others' (the combinations of the ranges
-    /// and lists before it).
+    /// least 1 and at most kMostAddresses. With open ranges, whose counts
+    /// are not known: the product of the others' (the combinations of the
+    /// ranges and lists before the first).
     std::uint64_t count = 1;
-    /// The open range, the last counter, when there is one.
+    /// The first open range, when there is one: the counters after it are
+    /// open too (ch[01-]/p[001-]), and a value of it is in its series when
+    /// the address with it and the ranges after it at their first values
+    /// (its first page) exists.
     std::optional<std::size_t> openCounter;
 };
 

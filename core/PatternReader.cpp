@@ -144,30 +144,38 @@ private:
         AddCounter(std::move(counter));
     }
 
-    // An open range must be the last range or list: its end is looked for at
-    // each combination of the ones before it.
+    // Open ranges stand last: after the first one, every range is open too.
+    // The end of each is looked for at each value of the ones before it,
+    // those after it at their first values.
     void FindOpenRange()
     {
         for (std::size_t c = 0; c < pattern_.counters.size(); ++c) {
-            if (!pattern_.counters[c].IsOpen()) continue;
-            if (c + 1 < pattern_.counters.size())
-                s_.Fail(pattern_.counters[c + 1].position,
-                        "expected no range or list after an open range ([1-]): its end is looked for at each "
-                        "value of the ones before it");
-            pattern_.openCounter = c;
+            if (!pattern_.counters[c].IsOpen()) {
+                if (pattern_.openCounter)
+                    s_.Fail(pattern_.counters[c].position,
+                            "expected no range or list after an open range ([1-]) but another open one: its "
+                            "end is looked for at each value of the ones before it");
+                continue;
+            }
+            if (!pattern_.openCounter) pattern_.openCounter = c;
         }
     }
 
-    // Cuts an open range's top to the highest value at which every link to
-    // it, shifted, still stands within its kind.
+    // Cuts each open range's top to the highest value at which every link
+    // to it, shifted, still stands within its kind.
     void KeepLinksInRange()
     {
-        Counter& counter = pattern_.counters[*pattern_.openCounter];
+        for (std::size_t c = *pattern_.openCounter; c < pattern_.counters.size(); ++c) KeepLinksInRange(c);
+    }
+
+    void KeepLinksInRange(std::size_t open)
+    {
+        Counter& counter = pattern_.counters[open];
         RangeSegment& segment = std::get<Range>(counter.values).segments.front();
         const auto fits = [&](std::uint64_t index) {
             for (const PatternPiece& piece : pattern_.pieces) {
                 const LinkPiece* link = piece.Link();
-                if (link != nullptr && link->counter == *pattern_.openCounter &&
+                if (link != nullptr && link->counter == open &&
                     !ShiftFits(segment, segment.ValueAt(index), link->shift))
                     return false;
             }

@@ -193,6 +193,7 @@ Pattern CloseOpenRange(const Pattern& pattern, std::uint64_t combination, std::u
     segment.count = count;
     open.count = count;
     closed.openCounter.reset();
+    if (*pattern.openCounter + 1 < pattern.counters.size()) closed.openCounter = *pattern.openCounter + 1;
     closed.count = count;
     return closed;
 }

@@ -43,10 +43,11 @@ std::string MakeText(const Pattern& pattern, const std::vector<PatternPiece>& pi
 
 /// For a pattern with an open range: its address at the combination number
 /// `combination` (0-based, below pattern.count) of the ranges and lists
-/// before the open range, and the open range's value number `index` (below
-/// its count). `afterValue` follows each value of the open range: "0" makes
-/// an address that cannot be in the series (ten times past a number, no
-/// letter or date).
+/// before the (first) open range, and the open range's value number `index`
+/// (below its count); the open ranges after it at their first values.
+/// `afterValue` follows each value of the open range: "0" makes an address
+/// that cannot be in the series (ten times past a number, no letter or
+/// date).
 std::string OpenRangeAddress(const Pattern& pattern, std::uint64_t combination, std::uint64_t index,
                              std::string_view afterValue = {});
 
@@ -54,10 +55,12 @@ std::string OpenRangeAddress(const Pattern& pattern, std::uint64_t combination, 
 /// "2024-02-29").
 std::string OpenRangeValue(const Pattern& pattern, std::uint64_t index);
 
-/// An ordinary pattern of `count` addresses (1 or more, at most the open
-/// range's count): `pattern` with the ranges and lists before its open range
+/// A pattern of `count` combinations (1 or more, at most the open range's
+/// count): `pattern` with the ranges and lists before its (first) open range
 /// held at the combination number `combination`, and the open range ending
-/// after `count` values.
+/// after `count` values. The open ranges after it, if any, stay open (the
+/// next is the result's open range); without them it is an ordinary
+/// pattern of `count` addresses.
 Pattern CloseOpenRange(const Pattern& pattern, std::uint64_t combination, std::uint64_t count);
 
 } // namespace quorvane

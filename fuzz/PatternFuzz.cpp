@@ -298,12 +298,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (e.Position() > nameText.size()) Fault("a name fault reported past the end of the template");
         }
     }
-    if (pattern.openCounter) {
+    while (pattern.openCounter) {
         // An open range closed after a few values at the last combination of
-        // the ones before it: the addresses of the open pattern there.
+        // the ones before it: the addresses of the open pattern there. Open
+        // ranges after it stay open, and are closed in turn.
         const std::uint64_t combination = pattern.count - 1;
         const std::uint64_t count = std::min<std::uint64_t>(pattern.counters[*pattern.openCounter].count, 3);
         Pattern closed = quorvane::CloseOpenRange(pattern, combination, count);
+        if (closed.count != count) Fault("a closed open range has another count");
+        if (closed.openCounter) {
+            pattern = std::move(closed);
+            continue;
+        }
         quorvane::AddressWalker walker(closed);
         std::uint64_t i = 0;
         do {

@@ -917,6 +917,38 @@ TEST(SeriesAroundASample, IsFoundBothWays)
     }
 }
 
+// Chapters of pages, both open (ch[01-]/p[001-]): each chapter's pages end
+// where its series ends, and the chapters end where a chapter's first page
+// and the --gap after it are missing. The lengths 3, 5, 1, 0, 2: chapter 4
+// has no page, a hole that a gap of 3 steps over and a gap of 0 does not.
+TEST(NestedOpenRanges, EndTheChaptersWhereNoFirstPageIs)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const std::string base = server.Address("chapters/3,5,1,0,2/");
+    const auto pages = [&](int chapter, int last) {
+        std::string out;
+        for (int page = 1; page <= last; ++page)
+            out += base + "ch0" + std::to_string(chapter) + "/p00" + std::to_string(page) + ".jpg\n";
+        return out;
+    };
+    const std::string five = pages(1, 3) + pages(2, 5) + pages(3, 1) + pages(5, 2);
+    for (const auto& [args, out] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--lf", base + "ch[01-]/p[001-].jpg"}, five},
+             {{"--lf", "--jobs=4", base + "ch[01-]/p[001-].jpg"}, five},
+             {{"--lf", "--gap=0", base + "ch[01-]/p[001-].jpg"}, pages(1, 3) + pages(2, 5) + pages(3, 1)},
+             {{"--count", base + "ch[01-]/p[001-].jpg"}, "11\n"},
+             {{"--lf", "--format=aria2", "--name=c#1_#2.jpg", base + "ch[03-]/p[001-].jpg"},
+              base + "ch03/p001.jpg\n  out=c03_001.jpg\n" + base + "ch05/p001.jpg\n  out=c05_001.jpg\n" +
+                  base + "ch05/p002.jpg\n  out=c05_002.jpg\n"}}) {
+        server.Reset();
+        const Outcome r = RunList(ServerLaunch(args));
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(r.out, out) << args.back();
+        EXPECT_LE(server.Stats()["requests"], 150) << args.back();
+    }
+}
+
 // 1..5000 without holes: about 2 log2(5000) + gap requests, not 5000.
 TEST(SeriesEndRequests, AreAboutTwiceTheLogarithmPlusTheGap)
 {

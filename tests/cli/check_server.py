@@ -22,6 +22,10 @@ A path is read from the left: behaviours, then the series the address belongs to
                            "every-10" for every tenth):
                            200 (206 with one byte for "Range: bytes=0-0"), a picture's type by
                            the extension; otherwise 404 with a small HTML page
+  chapters/L1,L2,.../...   chapters of pages: the last two runs of digits of the rest of the
+                           path are the chapter c and the page p; the address exists when
+                           1 <= c <= the number of lengths and 1 <= p <= Lc (a length of 0: a
+                           chapter without pages), as a series address does
   nohead/...               HEAD gets 405 (head501/: 501); GET goes on
   norange/...              GET ignores Range and sends a long body slowly (bodies-sent counts
                            the ones sent to their end, bodies-cut the ones the client dropped)
@@ -206,6 +210,12 @@ class Handler(BaseHTTPRequestHandler):
             return self.series(int(parts[1]), parts[2], parts[-1], head, soft404=False)
         if kind == "soft404" and len(parts) >= 5 and parts[1] == "series":
             return self.series(int(parts[2]), parts[3], parts[-1], head, soft404=True)
+        if kind == "chapters" and len(parts) >= 3:
+            lengths = [int(n) for n in parts[1].split(",")]
+            digits = re.findall(r"[0-9]+", "/".join(parts[2:]))
+            chapter, page = (int(digits[-2]), int(digits[-1])) if len(digits) >= 2 else (0, 0)
+            last = lengths[chapter - 1] if 1 <= chapter <= len(lengths) else 0
+            return self.series(last, "-", str(page) + "." + parts[-1].rsplit(".", 1)[-1], head, soft404=False)
         if kind in ("nohead", "head501"):
             if head:
                 return self.send(405 if kind == "nohead" else 501, "No HEAD", {"Allow": "GET"},

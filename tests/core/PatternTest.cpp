@@ -259,6 +259,26 @@ TEST(OpenRange, IsMadeAtEachCombinationAndClosedAtItsEnd)
               (std::vector<std::string>{"h/b/p007-008.jpg", "h/b/p009-010.jpg", "h/b/p011-012.jpg"}));
 }
 
+// Open ranges inside open ranges: the first page of a chapter is the
+// address with the ranges after it at their first values; closing the
+// chapters leaves the pages open, one combination for each chapter.
+TEST(OpenRange, InsideAnotherIsClosedInTurn)
+{
+    const Pattern pattern = ParsePattern("h/ch[01-]/p[001-:2].jpg");
+    ASSERT_EQ(pattern.openCounter, std::optional<std::size_t>(0));
+    EXPECT_EQ(pattern.count, 1u);
+    EXPECT_EQ(quorvane::OpenRangeAddress(pattern, 0, 4), "h/ch05/p001.jpg");
+    EXPECT_EQ(quorvane::OpenRangeAddress(pattern, 0, 11, "0"), "h/ch120/p001.jpg");
+    EXPECT_EQ(quorvane::OpenRangeValue(pattern, 6), "07");
+
+    const Pattern chapters = quorvane::CloseOpenRange(pattern, 0, 3);
+    ASSERT_EQ(chapters.openCounter, std::optional<std::size_t>(1));
+    EXPECT_EQ(chapters.count, 3u);
+    EXPECT_EQ(quorvane::OpenRangeAddress(chapters, 2, 3), "h/ch03/p007.jpg");
+    EXPECT_EQ(Expand(quorvane::CloseOpenRange(chapters, 1, 2)),
+              (std::vector<std::string>{"h/ch02/p001.jpg", "h/ch02/p003.jpg"}));
+}
+
 TEST(OpenRange, OfDatesGoesOnToTheLastDayThereIs)
 {
     const Pattern months = ParsePattern("d/[2024-01-31..:1m|%Y%m%d].pdf");
