@@ -378,6 +378,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"FirstAutoWithNothingToSearchFrom",
                   {"--first=auto", "--last=auto"},
                   "option '--first=auto' needs a number to search down from: --like URL, or a --last number"},
+        UsageCase{
+            "FirstAutoWhereTheOptionsMakeAPattern",
+            {"--first=auto", "--last=9", "--format=aria2"},
+            "option '--first=auto' needs a plain list: with --format, --name or --show-pattern the options "
+            "make a pattern, whose range starts where it is given"},
         UsageCase{"FirstAutoWithAPattern",
                   {"--first=auto", "h/p[1-]"},
                   "option '--first' cannot go with a pattern, which gives the whole address"},
