@@ -192,8 +192,8 @@ std::optional<std::int64_t> CheckedRun::FindFirstNumber(const NumberSeries& seri
     ServerQuestions questions(series, *checker_, progress_, known_, true);
     const std::uint64_t before = checker_->Requests();
     const std::optional<std::int64_t> start =
-        FindSeriesStart(SeriesStartSearch{from, lowest, options_.gap, options_.jobs}, questions);
-    const std::string requests = " (" + std::to_string(checker_->Requests() - before) + " requests)";
+        FindSeriesStart(SeriesStartSearch{from, lowest, options_.gap, options_.settings.jobs}, questions);
+    const std::string requests = " (" + Counted(checker_->Requests() - before, "request", "requests") + ")";
     if (start) {
         progress_.Say("the series starts at " + series.shown(*start) + requests);
     } else {
@@ -320,6 +320,8 @@ public:
         return ListOutcome::Complete;
     }
 
+    bool FoundNone() const override { return empty_; }
+
     std::unique_ptr<EntrySource> Entries() const override
     {
         if (empty_) return std::make_unique<NoEntries>();
@@ -357,6 +359,7 @@ ListOutcome MakeList(ListSource& source, CheckedRun& run, EntrySink& sink, bool 
 {
     const Watching watching(sink, run.Progress());
     if (source.FindEnds(run) == ListOutcome::NotMade) return ListOutcome::NotMade;
+    if (source.FoundNone()) return ListOutcome::Complete;
     sink.Begin(source.Header());
     const std::unique_ptr<EntrySource> entries = source.Entries();
     if (check) return run.KeepExisting(*entries, sink);

@@ -174,6 +174,9 @@ public:
     /// Finds the ends its series still need, asking the server. NotMade when
     /// one cannot be found (said on standard error).
     virtual ListOutcome FindEnds(CheckedRun& run) = 0;
+    /// Whether its search found that no address of it exists: then there is
+    /// nothing to check either.
+    virtual bool FoundNone() const { return false; }
     /// What the format writes before the first entry.
     virtual std::string Header() const { return {}; }
     /// The entries, in the list's order; the source must outlive them.

@@ -146,7 +146,7 @@ TEST(NarrowTerminal, TheSearchLeavesOutTheRequestsFirst)
     ASSERT_TRUE(terminal.Open());
     {
         CheckProgress progress(terminal.Fd(), true, false);
-        progress.Searching(15, 12);
+        progress.Searching(std::string("15"), 12);
     }
     EXPECT_EQ(terminal.Read(), "\rlooking for the end of the series: 15 exists\x1b[K\r\x1b[K");
 }
