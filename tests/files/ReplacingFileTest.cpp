@@ -121,8 +121,9 @@ Outcome RunTool(const fs::path& name, const std::string& content, const As& as =
         args.insert(args.end(), {"unshare", "--mount", "--propagation", "private", "bash", "-c",
                                  "mount -t tmpfs -o size=4k tmpfs /proc && exec \"$@\"", "bash"});
     if (as.tmpReadOnly)
-        args.insert(args.end(), {"unshare", "--mount", "--propagation", "private", "bash", "-c",
-                                 "mount -t tmpfs -o ro,size=4k tmpfs /tmp && exec \"$@\"", "bash"});
+        args.insert(args.end(),
+                    {"unshare", "--mount", "--propagation", "private", "bash", "-c",
+                     "mount --bind /tmp /tmp && mount -o remount,bind,ro /tmp && exec \"$@\"", "bash"});
     if (as.nobody)
         args.insert(args.end(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
     if (!as.tmpdir.empty()) args.insert(args.end(), {"env", "TMPDIR=" + as.tmpdir});
