@@ -1156,6 +1156,17 @@ TEST(CheckProgress, OnATerminalOf60ColumnsEachDrawingFits)
     EXPECT_TRUE(r.err.ends_with(Summary(24, 6, 0, 0) + "30 requests)\n")) << r.err;
 }
 
+// Waits until a request is at the server, for at most 30 s (the program
+// may have failed before asking); says whether one came.
+bool AwaitFirstRequest(CheckServer& server)
+{
+    for (int i = 0; i < 600; ++i) {
+        if (server.Stats()["requests"] > 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 // Ctrl+C while the line is shown: it is cleared before the run ends by the
 // signal, so that the shell's prompt starts on a clean line.
 TEST(CheckProgress, CtrlCClearsTheLine)
@@ -1168,12 +1179,8 @@ TEST(CheckProgress, CtrlCClearsTheLine)
     int outFd = -1;
     int errFd = -1;
     const pid_t pid = Start(launch, outFd, errFd);
-    // Until a request is at the server (bounded): the line is drawn before.
-    bool asked = false;
-    for (int i = 0; i < 600 && !asked; ++i) {
-        asked = server.Stats()["requests"] > 0;
-        if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    // The line is drawn before the first request.
+    const bool asked = AwaitFirstRequest(server);
     kill(pid, asked ? SIGINT : SIGKILL);
     const Outcome r = Finish(pid, outFd, errFd);
     ASSERT_TRUE(asked) << r.err;
@@ -1279,12 +1286,7 @@ TEST_P(Interrupt, EndsTheRunAndLeavesTheOldList)
     int outFd = -1;
     int errFd = -1;
     const pid_t pid = Start(launch, outFd, errFd);
-    // Until a request is at the server (bounded: the program may have failed).
-    bool asked = false;
-    for (int i = 0; i < 600 && !asked; ++i) {
-        asked = server.Stats()["requests"] > 0;
-        if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const bool asked = AwaitFirstRequest(server);
     kill(pid, asked ? SIGINT : SIGKILL);
     const Outcome r = Finish(pid, outFd, errFd);
     ASSERT_TRUE(asked) << r.err;
