@@ -223,6 +223,10 @@ private slots:
     void updateBracketPaintsOnceWhenClosed()
     {
         pane()->AssignLines("first\r\n");
+        // A focused pane's blinking caret repaints a sliver of its own every
+        // half second; with the focus elsewhere only the bracket's paints count.
+        form()->txtURL->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return form()->txtURL->hasFocus(); }));
         PaintCounter paints(pane()->viewport());
         paints.Settle();
 
