@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/Errors.h"
 #include "cli/NetworkOptions.h"
-#include "cli/UsageError.h"
 #include "core/GenerationRequest.h"
 
 namespace quorvane::cli {

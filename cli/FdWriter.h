@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/OutputError.h"
+#include "cli/Errors.h"
 
 namespace quorvane::cli {
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "cli/UsageError.h"
+#include "cli/Errors.h"
 
 namespace quorvane::cli {
 

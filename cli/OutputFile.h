@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "cli/Errors.h"
 #include "cli/FdWriter.h"
-#include "cli/OutputError.h"
 #include "files/ReplacingFile.h"
 
 namespace quorvane::cli {
