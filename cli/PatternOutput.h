@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/Arguments.h"
-#include "cli/CheckedList.h"
+#include "cli/ListPipeline.h"
 #include "core/PatternModel.h"
 
 namespace quorvane::cli {
@@ -66,18 +66,9 @@ struct PatternList {
 /// without it, from the file name of the address). Throws PatternUsageError.
 PatternList ReadPatterns(const Invocation& invocation);
 
-/// Finds where the open ranges end, asking the server: for each pattern
-/// with one, at each combination of the ranges and lists before it; open
-/// ranges inside others at each value of those (a pattern then stands for
-/// several, one for each). NotMade when an address cannot be judged (said
-/// on standard error).
-ListOutcome FindOpenEnds(PatternList& list, CheckedRun& run);
-
-/// The patterns as what MakeList makes a list from; `list` must outlive it.
-std::unique_ptr<ListSource> PatternSource(PatternList& list);
-
-/// Writes the list; errors of the writer leave as they come.
-void WritePatternList(const PatternList& list, FdWriter& writer);
+/// Writes the text of every address of the list, the header left out;
+/// errors of the writer leave as they come.
+void PutPatternEntries(const PatternList& list, FdWriter& writer);
 
 /// What the format writes before the first address: for curl, globoff
 /// (the addresses are not globbed again), what every download sends, then

@@ -13,15 +13,17 @@
 #include <vector>
 
 #include "cli/Arguments.h"
-#include "cli/CheckedList.h"
+#include "cli/CheckedRun.h"
 #include "cli/FdWriter.h"
+#include "cli/ListPipeline.h"
+#include "cli/ListSinks.h"
+#include "cli/NumberedSource.h"
 #include "cli/OutputFile.h"
 #include "cli/PatternOutput.h"
+#include "cli/PatternSource.h"
 #include "cli/Signals.h"
 #include "core/Conversions.h"
-#include "core/FixedHooks.h"
 #include "core/Messages.h"
-#include "core/UrlListBuilder.h"
 #include "core/Version.h"
 
 namespace {
@@ -39,31 +41,7 @@ int Fail(int status, std::string_view message)
 
 using quorvane::cli::ListOutcome;
 
-std::string_view LineEnd(const quorvane::cli::Invocation& invocation)
-{
-    return invocation.lineFeeds ? std::string_view("\n") : quorvane::kCrLf;
-}
-
-// Whether making the list asks the server: --check, --last=auto, or a
-// pattern with an open range.
-bool AsksServer(const quorvane::cli::Invocation& invocation, const quorvane::cli::PatternList* patterns)
-{
-    return invocation.network.AsksServer() || (patterns != nullptr && patterns->HasOpenRanges());
-}
-
-// Hands the lines of a list that asks no server to `writer`.
-void PutList(const quorvane::cli::Invocation& invocation, const quorvane::cli::PatternList* patterns,
-             quorvane::cli::FdWriter& writer)
-{
-    if (patterns != nullptr) {
-        quorvane::cli::WritePatternList(*patterns, writer);
-        return;
-    }
-    const quorvane::FixedHooks hooks(invocation.paddingOn, invocation.padText, invocation.suffix);
-    quorvane::GenerateLines(invocation.request, hooks, writer, LineEnd(invocation));
-}
-
-// What the list is made from, when it asks the server.
+// What the list is made from: the patterns, or the options and --like.
 std::unique_ptr<quorvane::cli::ListSource> SourceOf(const quorvane::cli::Invocation& invocation,
                                                     quorvane::cli::PatternList* patterns)
 {
@@ -71,63 +49,25 @@ std::unique_ptr<quorvane::cli::ListSource> SourceOf(const quorvane::cli::Invocat
                                : quorvane::cli::NumberedSource(invocation);
 }
 
-// The list made with the server's answers, into `sink`.
-ListOutcome MakeWithServer(const quorvane::cli::Invocation& invocation, quorvane::cli::PatternList* patterns,
-                           quorvane::cli::EntrySink& sink)
+// Makes the list into `sink`, asking the server only where the list needs
+// it: --check, or series whose ends are to be found.
+ListOutcome MakeList(const quorvane::cli::Invocation& invocation, quorvane::cli::PatternList* patterns,
+                     quorvane::cli::EntrySink& sink)
 {
-    quorvane::cli::CheckedRun run(invocation.network);
     const auto source = SourceOf(invocation, patterns);
-    return quorvane::cli::MakeList(*source, run, sink, invocation.network.check);
+    std::optional<quorvane::cli::CheckedRun> run;
+    if (invocation.network.check || source->HasEndsToFind()) run.emplace(invocation.network);
+    return quorvane::cli::MakeList(*source, run ? &*run : nullptr, sink, invocation.network.check);
 }
 
-// Writes the list, asking the server where the options or patterns ask for it.
+// The list written by `writer`, to standard output or a file.
 ListOutcome WriteList(const quorvane::cli::Invocation& invocation, quorvane::cli::PatternList* patterns,
                       quorvane::cli::FdWriter& writer)
 {
-    ListOutcome outcome = ListOutcome::Complete;
-    if (AsksServer(invocation, patterns)) {
-        quorvane::cli::WritingSink sink(writer);
-        outcome = MakeWithServer(invocation, patterns, sink);
-    } else {
-        PutList(invocation, patterns, writer);
-    }
+    quorvane::cli::WritingSink sink(writer);
+    const ListOutcome outcome = MakeList(invocation, patterns, sink);
     writer.Flush();
     return outcome;
-}
-
-ListOutcome WriteListToFile(const quorvane::cli::Invocation& invocation, quorvane::cli::PatternList* patterns,
-                            const std::string& name)
-{
-    quorvane::cli::OutputFile file(name);
-    const ListOutcome outcome = WriteList(invocation, patterns, file.Writer());
-    // The old list stays when no new one could be made.
-    if (outcome != ListOutcome::NotMade) file.Commit();
-    return outcome;
-}
-
-// The number of lines the list would have; empty when it cannot be known.
-std::optional<std::uint64_t> CountList(const quorvane::cli::Invocation& invocation,
-                                       quorvane::cli::PatternList* patterns, ListOutcome& outcome)
-{
-    if (invocation.network.check) {
-        quorvane::cli::CountingSink sink;
-        outcome = MakeWithServer(invocation, patterns, sink);
-        if (outcome == ListOutcome::NotMade) return std::nullopt;
-        return sink.Count();
-    }
-    if (AsksServer(invocation, patterns)) {
-        // Once the ends are known, the count is arithmetic.
-        quorvane::cli::CheckedRun run(invocation.network);
-        const auto source = SourceOf(invocation, patterns);
-        outcome = source->FindEnds(run);
-        if (outcome == ListOutcome::NotMade) return std::nullopt;
-        return source->Count();
-    }
-    if (patterns != nullptr) return patterns->Count();
-    const auto& r = invocation.request;
-    return r.LastNumber < r.FirstNumber
-               ? 0
-               : static_cast<std::uint64_t>(std::int64_t{r.LastNumber} - r.FirstNumber) + 1;
 }
 
 int Run(int argc, char** argv)
@@ -171,10 +111,11 @@ int Run(int argc, char** argv)
     quorvane::cli::PatternList* patternList = patterns ? &*patterns : nullptr;
     try {
         if (invocation.action == Invocation::Action::WriteList && invocation.countOnly) {
-            const std::optional<std::uint64_t> count = CountList(invocation, patternList, outcome);
-            if (count) {
+            quorvane::cli::CountingSink sink;
+            outcome = MakeList(invocation, patternList, sink);
+            if (outcome != ListOutcome::NotMade) {
                 quorvane::cli::FdWriter out(1, "standard output");
-                out.Put(std::to_string(*count) + "\n");
+                out.Put(std::to_string(sink.Count()) + "\n");
                 out.Flush();
             }
         } else if (invocation.action != Invocation::Action::WriteList) {
@@ -184,7 +125,10 @@ int Run(int argc, char** argv)
                         : std::string("quorvane-list ") + quorvane::kVersion + "\n");
             out.Flush();
         } else if (invocation.output) {
-            outcome = WriteListToFile(invocation, patternList, *invocation.output);
+            quorvane::cli::OutputFile file(*invocation.output);
+            outcome = WriteList(invocation, patternList, file.Writer());
+            // The old list stays when no new one could be made.
+            if (outcome != ListOutcome::NotMade) file.Commit();
         } else {
             quorvane::cli::FdWriter out(1, "standard output");
             outcome = WriteList(invocation, patternList, out);

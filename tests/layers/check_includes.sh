@@ -13,7 +13,9 @@
 #       app/       platform/, ui/, app/
 #     (tests/, bench/ and fuzz/ may include any layer);
 #   - libcurl (<curl/...>) only in net/, the one layer that speaks to the
-#     network (and is loaded only when a run asks a server).
+#     network (and is loaded only when a run asks a server);
+#   - the list pipeline of cli/ and its run against the server work on
+#     addresses and answers, never on the command line (cli/Arguments.h).
 # Prints each include that breaks a rule and fails when there is one.
 # Usage: check_includes.sh SOURCE_ROOT
 set -euo pipefail
@@ -48,6 +50,9 @@ declare -A stands_on=(
 # HTTP library.
 net_interface=" net/Checker.h net/Loader.h "
 
+# The files of cli/ that never see the command line that asked for a list.
+pipeline=" cli/ListPipeline.h cli/ListPipeline.cpp cli/ListSinks.h cli/CheckedRun.h cli/CheckedRun.cpp "
+
 include_line='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"]'
 qt_header='^(Qt[A-Za-z]*/|Q[A-Za-z0-9_]*$|q[a-z0-9_]*\.h$)'
 
@@ -72,6 +77,8 @@ while IFS= read -r -d '' file; do
                 complain "$file" "$line_number" "\"$name\"" "$layer/ stands on ${stands_on[$layer]// //, }/ only"
             elif [ "$layer" = cli ] && [ "$included" = net ] && [[ $net_interface != *" $name "* ]]; then
                 complain "$file" "$line_number" "\"$name\"" "cli/ reaches net/ only through${net_interface% }"
+            elif [ "$name" = cli/Arguments.h ] && [[ $pipeline == *" $file "* ]]; then
+                complain "$file" "$line_number" "\"$name\"" "the list pipeline knows nothing of the command line"
             fi
         elif [ "$layer" = core ] && [[ $standard != *" $name "* ]]; then
             complain "$file" "$line_number" "<$name>" "core/ takes nothing beyond the C++ standard library"
