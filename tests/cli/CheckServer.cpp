@@ -11,8 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#ifndef QUORVANE_CHECK_SERVER
-#error "QUORVANE_CHECK_SERVER must name tests/cli/check_server.py"
+#if !defined(QUORVANE_CHECK_SERVER) || !defined(QUORVANE_PYTHON3)
+#error "QUORVANE_CHECK_SERVER must name tests/cli/check_server.py, QUORVANE_PYTHON3 its interpreter"
 #endif
 
 namespace quorvane::testing {
@@ -45,7 +45,7 @@ CheckServer::CheckServer(bool tls)
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return;
     }
-    std::vector<std::string> args{"python3", QUORVANE_CHECK_SERVER, "--lifetime", "600"};
+    std::vector<std::string> args{QUORVANE_PYTHON3, QUORVANE_CHECK_SERVER, "--lifetime", "600"};
     if (tls) args.emplace_back("--tls");
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
