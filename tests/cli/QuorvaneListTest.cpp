@@ -697,7 +697,8 @@ TEST_P(InterruptedInPlace, WhileTheListIsMadeTheOldListStaysWhole)
 TEST_P(InterruptedInPlace, WhileTheListIsCopiedInTheFileHoldsWholeLinesOfIt)
 {
     const std::vector<std::string> args = {"--last=2000000"};
-    const std::string expected = RunList(args).out;
+    // Made once for all the cases: 110 MB through a pipe is dear under the sanitizers.
+    static const std::string expected = RunList(args).out;
     ASSERT_GT(expected.size(), std::size_t{64} << 20);
 
     const int watch = inotify_init1(IN_CLOEXEC);
