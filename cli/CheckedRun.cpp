@@ -72,7 +72,8 @@ private:
         for (const std::string& address : addresses) {
             const Answer& answer = known_.at(address);
             if (answer.verdict == Verdict::NotJudged)
-                throw SeriesEndError("cannot find the end of the series: " + address + ": " + answer.reason);
+                throw SeriesEndError(std::string("cannot find the ") + (downwards_ ? "start" : "end") +
+                                     " of the series: " + address + ": " + answer.reason);
             answers.push_back(&answer);
         }
         return answers;

@@ -711,6 +711,28 @@ TEST_F(QuorvaneList, AnOpenRangeWhoseEndCannotBeFoundLeavesTheOldList)
     EXPECT_EQ(Entries(dir_), std::vector<std::string>{"list.txt"});
 }
 
+// The search that could not be finished is named: the start's (--first=auto)
+// or the end's.
+TEST_F(QuorvaneList, ASearchThatCannotBeFinishedIsNamed)
+{
+    CheckServer server;
+    ASSERT_TRUE(server.Running());
+    const fs::path file = dir_ / "list.txt";
+    for (const auto& [args, said] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--first=auto", "--last=5"}, "cannot find the start of the series: "},
+             {{"--first=5", "--last=auto"}, "cannot find the end of the series: "}}) {
+        WriteFile(file, "old\n");
+        std::vector<std::string> all = {"--base=" + server.Address("status/403/"), "-o", file.string()};
+        all.insert(all.end(), args.begin(), args.end());
+        const Outcome r = RunList(ServerLaunch(all));
+        EXPECT_EQ(r.exitStatus, 1) << args[0];
+        EXPECT_TRUE(r.err.ends_with("quorvane-list: " + said + server.Address("status/403/img5_qtr.jpg") +
+                                    ": HTTP 403\n"))
+            << r.err;
+        EXPECT_EQ(ReadAll(file), "old\n") << args[0];
+    }
+}
+
 // --count with --last=auto: the number of lines the list would have.
 TEST(CheckCount, OfASeriesWhoseEndIsLookedFor)
 {
