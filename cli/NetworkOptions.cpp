@@ -150,7 +150,8 @@ NetworkOptions ReadNetworkOptions(const NetworkOptionTexts& given)
 void RefuseUnusedNetworkOptions(const NetworkOptions& options, bool openRanges)
 {
     if (options.gapGiven && !options.findLast && !options.findFirst && !openRanges)
-        throw UsageError("option '--gap' applies only with --last=auto or an open range ([1-])");
+        throw UsageError(
+            "option '--gap' applies only with --last=auto, --first=auto or an open range ([1-])");
     if (!options.settingGiven.empty() && !options.AsksServer() && !openRanges)
         throw UsageError("option '--" + options.settingGiven +
                          "' applies only with --check, --last=auto or an open range ([1-])");

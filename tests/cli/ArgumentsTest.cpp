@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "option '--jobs' applies only with --check, --last=auto or an open range ([1-])"},
         UsageCase{"GapWithAClosedPattern",
                   {"--check", "--gap=4", "h/p[1-3]"},
-                  "option '--gap' applies only with --last=auto or an open range ([1-])"},
+                  "option '--gap' applies only with --last=auto, --first=auto or an open range ([1-])"},
         UsageCase{"LastAutoWithAPattern",
                   {"--last=auto", "h/p[1-3]"},
                   "option '--last=auto' cannot go with a pattern: end a range of it open instead ([1-])"},
@@ -388,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "option '--first' cannot go with a pattern, which gives the whole address"},
         UsageCase{"GapWithCheckOnly",
                   {"--check", "--gap=5"},
-                  "option '--gap' applies only with --last=auto or an open range ([1-])"},
+                  "option '--gap' applies only with --last=auto, --first=auto or an open range ([1-])"},
         // What every request sends: one line each, a header "Name: value",
         // whose value no message shows; only where a request or a
         // downloader's file takes it.
