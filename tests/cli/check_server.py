@@ -357,6 +357,14 @@ class Server(ThreadingHTTPServer):
     daemon_threads = True
     request_queue_size = 128
 
+    def handle_error(self, request, client_address):
+        # A client that drops its connection (a run ended mid-request, a
+        # transfer ended once its headers were judged) is no fault of the
+        # server: no traceback for it.
+        if isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError, ssl.SSLError)):
+            return
+        super().handle_error(request, client_address)
+
 
 class FtpHandler(socketserver.StreamRequestHandler):
     """Just enough of FTP for a client to find that any file exists."""
