@@ -11,10 +11,13 @@
 #include <cstring>
 #include <pthread.h>
 #include <sched.h>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <vector>
 
 #include "cli/Signals.h"
+#include "cli/TerminalColumns.h"
 
 namespace quorvane::cli {
 
@@ -75,6 +78,9 @@ struct DrawnLine {
     std::size_t count = 0;
     std::size_t lengths[kMostForms]{};
     char forms[kMostForms][kLongestForm]{};
+    // The columns of the character that begins at each byte of a form (0
+    // inside one), measured when the form is set: a handler cannot measure.
+    unsigned char columns[kMostForms][kLongestForm]{};
 };
 DrawnLine g_line;
 
@@ -102,24 +108,25 @@ int Columns(int fd, int fallback)
     return fallback;
 }
 
-// The columns `text` takes: one a character (a UTF-8 sequence counts once).
-std::size_t Width(const char* text, std::size_t length)
+// The columns form `form` of g_line takes on the terminal.
+std::size_t Width(std::size_t form)
 {
     std::size_t width = 0;
-    for (std::size_t i = 0; i < length; ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++width;
+    for (std::size_t i = 0; i < g_line.lengths[form]; ++i) width += g_line.columns[form][i];
     return width;
 }
 
-// The bytes of the longest start of `text` that takes at most `columns`,
-// ending between two characters.
-std::size_t Fitting(const char* text, std::size_t length, std::size_t columns)
+// The bytes of the longest start of form `form` of g_line that takes at
+// most `room` columns, ending between two characters.
+std::size_t Fitting(std::size_t form, std::size_t room)
 {
     std::size_t width = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && width++ == columns) return i;
+    for (std::size_t i = 0; i < g_line.lengths[form]; ++i) {
+        const unsigned char columns = g_line.columns[form][i];
+        if (columns > 0 && width + columns > room) return i;
+        width += columns;
     }
-    return length;
+    return g_line.lengths[form];
 }
 
 // Draws g_line, whose owner the caller is: back to the start of the line,
@@ -131,8 +138,8 @@ void DrawLine()
     if (g_line.count == 0) return;
     const auto room = static_cast<std::size_t>(Columns(g_line.fd, g_line.fallbackColumns) - 1);
     std::size_t form = 0;
-    while (form + 1 < g_line.count && Width(g_line.forms[form], g_line.lengths[form]) > room) ++form;
-    const std::size_t length = Fitting(g_line.forms[form], g_line.lengths[form], room);
+    while (form + 1 < g_line.count && Width(form) > room) ++form;
+    const std::size_t length = Fitting(form, room);
     // Erase in Line: from the cursor to the end of the line.
     constexpr char kClearRest[] = {'\x1b', '[', 'K'};
     char text[1 + kLongestForm + sizeof kClearRest];
@@ -366,17 +373,25 @@ void CheckProgress::Show(const std::vector<std::string>& forms)
     if (lastShown_ != Clock::time_point{} && now - lastShown_ < kBetweenUpdates) return;
     lastShown_ = now;
     shown_ = true;
-    const LineHeld held;
-    g_line.count = 0;
+    // Each form ended between two characters, and measured before the line
+    // is held.
+    std::vector<std::string_view> kept;
+    std::vector<std::vector<unsigned char>> columns;
     for (const std::string& form : forms) {
-        if (g_line.count == kMostForms) break;
-        // Ended between two characters.
+        if (kept.size() == kMostForms) break;
         std::size_t length = std::min(form.size(), kLongestForm);
         while (length < form.size() && length > 0 &&
                (static_cast<unsigned char>(form[length]) & 0xC0) == 0x80)
             --length;
-        std::memcpy(g_line.forms[g_line.count], form.data(), length);
-        g_line.lengths[g_line.count++] = length;
+        kept.emplace_back(form.data(), length);
+        columns.push_back(CharacterColumns(kept.back()));
+    }
+    const LineHeld held;
+    g_line.count = kept.size();
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        std::memcpy(g_line.forms[i], kept[i].data(), kept[i].size());
+        std::memcpy(g_line.columns[i], columns[i].data(), kept[i].size());
+        g_line.lengths[i] = kept[i].size();
     }
     DrawLine();
 }

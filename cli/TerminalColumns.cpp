@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
 #include <langinfo.h>
 #include <locale.h>
@@ -42,36 +43,55 @@ private:
     locale_t previous_ = nullptr;
 };
 
-} // namespace
-
-std::string CaretIndent(std::string_view text, std::size_t position)
+// Calls visit(start, length, columns) for each character of `text` (UTF-8)
+// in turn, with the columns a terminal gives it: wcwidth's, one for a
+// character it cannot measure (a control, a tab) and for a byte that is no
+// UTF-8 (or one cut short by the end of `text`).
+template <class Visit>
+void ForEachCharacter(std::string_view text, Visit visit)
 {
     const Utf8CharacterType characterType;
-    const std::string_view before = text.substr(0, std::min(position, text.size()));
-    std::string indent;
     std::mbstate_t state{};
-    for (std::size_t i = 0; i < before.size();) {
-        if (before[i] == '\t') {
-            indent += '\t';
-            ++i;
-            continue;
-        }
+    for (std::size_t i = 0; i < text.size();) {
         wchar_t character = 0;
-        const std::size_t length =
-            characterType.Usable() ? std::mbrtowc(&character, before.data() + i, before.size() - i, &state)
-                                   : static_cast<std::size_t>(-1);
-        if (length == 0 || length > before.size() - i) {
-            // No UTF-8 here (or cut short by the position): one column a byte.
+        const std::size_t length = characterType.Usable()
+                                       ? std::mbrtowc(&character, text.data() + i, text.size() - i, &state)
+                                       : static_cast<std::size_t>(-1);
+        if (length == 0 || length > text.size() - i) {
             state = std::mbstate_t{};
-            indent += ' ';
+            visit(i, std::size_t{1}, std::size_t{1});
             ++i;
             continue;
         }
         const int width = ::wcwidth(character);
-        indent.append(width < 0 ? 1 : static_cast<std::size_t>(width), ' ');
+        visit(i, length, width < 0 ? std::size_t{1} : static_cast<std::size_t>(width));
         i += length;
     }
+}
+
+} // namespace
+
+std::string CaretIndent(std::string_view text, std::size_t position)
+{
+    const std::string_view before = text.substr(0, std::min(position, text.size()));
+    std::string indent;
+    ForEachCharacter(before, [&](std::size_t start, std::size_t, std::size_t columns) {
+        if (before[start] == '\t') {
+            indent += '\t';
+        } else {
+            indent.append(columns, ' ');
+        }
+    });
     return indent;
+}
+
+std::vector<unsigned char> CharacterColumns(std::string_view text)
+{
+    std::vector<unsigned char> columns(text.size(), 0);
+    ForEachCharacter(text, [&](std::size_t start, std::size_t, std::size_t width) {
+        columns[start] = static_cast<unsigned char>(width);
+    });
+    return columns;
 }
 
 } // namespace quorvane::cli

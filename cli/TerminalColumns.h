@@ -1,10 +1,11 @@
-// Where a character stands on a terminal: the columns of what comes before
-// it, for a caret put under it.
+// Where a character stands on a terminal, and how many columns a text takes:
+// for a caret put under a character, and a progress line that must fit.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvane::cli {
 
@@ -17,5 +18,10 @@ namespace quorvane::cli {
 /// one reads no UTF-8. A character wcwidth cannot measure (a control) and a
 /// byte that is no UTF-8 take one column each.
 std::string CaretIndent(std::string_view text, std::size_t position);
+
+/// The columns each character of `text` (UTF-8) takes on a terminal, as
+/// CaretIndent measures them (a tab takes one), at the byte the character
+/// begins; 0 at its other bytes.
+std::vector<unsigned char> CharacterColumns(std::string_view text);
 
 } // namespace quorvane::cli

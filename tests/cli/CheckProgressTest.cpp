@@ -14,6 +14,8 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "cli/CheckProgress.h"
 
@@ -149,6 +151,25 @@ TEST(NarrowTerminal, TheSearchLeavesOutTheRequestsFirst)
         progress.Searching(std::string("15"), 12);
     }
     EXPECT_EQ(terminal.Read(), "\rlooking for the end of the series: 15 exists\x1b[K\r\x1b[K");
+}
+
+// A value written with wide characters (a date laid out as 2024年03月05日)
+// takes two columns for each of them: the form drawn still leaves the last
+// column empty.
+TEST(NarrowTerminal, AWideCharacterTakesTwoColumns)
+{
+    const std::string looking = "looking for the end of the series";
+    const std::string exists = looking + ": 2024年03月05日 exists"; // 56 columns
+    for (const auto& [columns, line] : std::vector<std::pair<unsigned short, std::string>>{
+             {71, exists + " (12 requests)"}, {70, exists}, {57, exists}, {56, looking}}) {
+        const Terminal terminal(columns);
+        ASSERT_TRUE(terminal.Open());
+        {
+            CheckProgress progress(terminal.Fd(), true, false);
+            progress.Searching(std::string("2024年03月05日"), 12);
+        }
+        EXPECT_EQ(terminal.Read(), "\r" + line + "\x1b[K\r\x1b[K") << columns << " columns";
+    }
 }
 
 // A resized terminal (SIGWINCH) gets the line again at once, at its new
