@@ -1178,15 +1178,25 @@ TEST(CheckProgress, OnATerminalOf60ColumnsEachDrawingFits)
     EXPECT_TRUE(r.err.ends_with(Summary(24, 6, 0, 0) + "30 requests)\n")) << r.err;
 }
 
-// Waits until a request is at the server, for at most 30 s (the program
-// may have failed before asking); says whether one came.
-bool AwaitFirstRequest(CheckServer& server)
+// A run ended by SIGINT once its first request is at the server.
+struct InterruptedRun {
+    bool asked = false; // whether a request came within 30 s; SIGKILL ended the run if not
+    Outcome outcome;
+};
+
+InterruptedRun InterruptAtFirstRequest(CheckServer& server, const Launch& launch)
 {
-    for (int i = 0; i < 600; ++i) {
-        if (server.Stats()["requests"] > 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int outFd = -1;
+    int errFd = -1;
+    const pid_t pid = Start(launch, outFd, errFd);
+    InterruptedRun run;
+    for (int i = 0; i < 600 && !run.asked; ++i) {
+        run.asked = server.Stats()["requests"] > 0;
+        if (!run.asked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return false;
+    kill(pid, run.asked ? SIGINT : SIGKILL);
+    run.outcome = Finish(pid, outFd, errFd);
+    return run;
 }
 
 // Ctrl+C while the line is shown: it is cleared before the run ends by the
@@ -1198,13 +1208,8 @@ TEST(CheckProgress, CtrlCClearsTheLine)
     Launch launch =
         ServerLaunch({"--base=" + server.Address("slow/60/series/9/-/"), "--last=3", "--check", "--lf"});
     launch.errorOnTerminal = true;
-    int outFd = -1;
-    int errFd = -1;
-    const pid_t pid = Start(launch, outFd, errFd);
     // The line is drawn before the first request.
-    const bool asked = AwaitFirstRequest(server);
-    kill(pid, asked ? SIGINT : SIGKILL);
-    const Outcome r = Finish(pid, outFd, errFd);
+    const auto [asked, r] = InterruptAtFirstRequest(server, launch);
     ASSERT_TRUE(asked) << r.err;
     EXPECT_EQ(r.signal, SIGINT);
     EXPECT_TRUE(r.err.starts_with("\rchecked 0 of 3: ")) << r.err;
@@ -1303,14 +1308,9 @@ TEST_P(Interrupt, EndsTheRunAndLeavesTheOldList)
     ASSERT_TRUE(server.Running());
     const fs::path file = dir_ / "list.txt";
     WriteFile(file, "old\n");
-    Launch launch = ServerLaunch(
-        {"--base=" + server.Address("slow/60/series/9/-/"), GetParam(), "--jobs=2", "-o", file.string()});
-    int outFd = -1;
-    int errFd = -1;
-    const pid_t pid = Start(launch, outFd, errFd);
-    const bool asked = AwaitFirstRequest(server);
-    kill(pid, asked ? SIGINT : SIGKILL);
-    const Outcome r = Finish(pid, outFd, errFd);
+    const auto [asked, r] =
+        InterruptAtFirstRequest(server, ServerLaunch({"--base=" + server.Address("slow/60/series/9/-/"),
+                                                      GetParam(), "--jobs=2", "-o", file.string()}));
     ASSERT_TRUE(asked) << r.err;
     EXPECT_EQ(r.signal, SIGINT);
     EXPECT_EQ(ReadAll(file), "old\n");
