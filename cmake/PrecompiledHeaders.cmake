@@ -3,7 +3,7 @@
 # takes to compile (4.5 s of a window test's 7.7 s); compiled once per target,
 # or once for all the window tests, they take it once. The normal build (gcc)
 # precompiles them as well; clang-tidy, which reads its compile commands,
-# takes the headers as they are written (cmake/TidyNinja.cmake).
+# reads the same headers precompiled by its own clang (cmake/TidyNinja.cmake).
 option(QUORVANE_PRECOMPILE "Precompile the Qt and GoogleTest headers the sources share" OFF)
 
 # quorvane_precompile(TARGET HEADER...): TARGET's sources are compiled as if

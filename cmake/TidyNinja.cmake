@@ -10,6 +10,12 @@
 # or when a .clang-tidy that applies to it, or clang-tidy itself, is newer.
 # A source in which clang-tidy finds something gets no stamp, so it is read,
 # and its findings shown, on every run until they are mended.
+# A source whose compile includes a header the compiler precompiled
+# (cmake_pch.hxx, see cmake/PrecompiledHeaders.cmake) is read with the same
+# header precompiled by the clang that clang-tidy is built from, made once
+# for each header and set of flags in build/tidy/pch/: the compiler's own
+# precompiled form is one that clang cannot read, and reading the Qt headers
+# again for each source takes about half of clang-tidy's time there.
 cmake_minimum_required(VERSION 3.25)
 foreach(variable IN ITEMS BUILD FOLDERS TIDY)
     if(NOT DEFINED ${variable})
@@ -35,6 +41,16 @@ function(ninja_value value result)
     set(${result} "${value}" PARENT_SCOPE)
 endfunction()
 
+# The clang beside clang-tidy (/usr/lib/llvm-22/bin/): a precompiled header
+# is read only by the clang that wrote it. Without it the precompiled headers
+# are read as the plain headers they are.
+get_filename_component(tidy_folder "${tidy_binary}" DIRECTORY)
+find_program(tidy_clang NAMES clang PATHS "${tidy_folder}" NO_DEFAULT_PATH NO_CACHE)
+if(tidy_clang)
+    file(REAL_PATH "${tidy_clang}" clang_binary)
+    ninja_path("${clang_binary}" clang_dependency)
+endif()
+
 ninja_value("${tidy_program}" tidy_value)
 ninja_path("${tidy_binary}" tidy_dependency)
 string(CONCAT ninja
@@ -50,6 +66,16 @@ string(CONCAT ninja
     "  depfile = $out.d\n"
     "  deps = gcc\n"
     "  description = clang-tidy $in\n")
+if(tidy_clang)
+    ninja_value("${tidy_clang}" clang_value)
+    string(APPEND ninja
+        "rule pch\n"
+        "  command = cd $dir && ${clang_value} -x c++-header $flags $in -o $out -MD -MF $out.d\n"
+        "  depfile = $out.d\n"
+        "  deps = gcc\n"
+        "  description = clang-tidy's precompiled header $in\n")
+endif()
+set(headers "")
 
 string(JSON count LENGTH "${database}")
 set(stamps "")
@@ -77,10 +103,44 @@ if(count GREATER 0)
             message(FATAL_ERROR "a compile command of an unknown form: ${command}")
         endif()
         set(flags "${CMAKE_MATCH_1}")
-        # A header that the compiler precompiled is read by clang-tidy as the
-        # plain header it is: a precompiled form is the compiler's own, which
-        # clang cannot read.
-        string(REGEX REPLACE " -Winvalid-pch -include [^ ]+/cmake_pch\\.hxx" "" flags "${flags}")
+        # The header the compiler precompiled, as the compiler's option to
+        # include it first names it.
+        set(precompiled "")
+        if(flags MATCHES "^(.*) -Winvalid-pch -include ([^ ]+/cmake_pch\\.hxx)(.*)$")
+            set(flags "${CMAKE_MATCH_1}${CMAKE_MATCH_3}")
+            set(precompiled "${CMAKE_MATCH_2}")
+        endif()
+        set(order "")
+        if(precompiled AND tidy_clang)
+            # build/tidy/pch/<hash>.pch, from a header that includes the
+            # compiler's: the header CMake writes marks itself a system
+            # header, which clang allows only in an included file.
+            string(SHA1 key "${precompiled} ${flags}")
+            string(SUBSTRING "${key}" 0 16 key)
+            set(wrapper "${out}/pch/${key}.hxx")
+            if(NOT key IN_LIST headers)
+                list(APPEND headers "${key}")
+                set(text "#include \"${precompiled}\"\n")
+                set(written "")
+                if(EXISTS "${wrapper}")
+                    file(READ "${wrapper}" written)
+                endif()
+                if(NOT written STREQUAL text)
+                    file(WRITE "${wrapper}" "${text}")
+                endif()
+                ninja_path("${out}/pch/${key}.pch" pch)
+                ninja_path("${wrapper}" pch_input)
+                ninja_value("${directory}" pch_dir)
+                ninja_value("${flags}" pch_flags)
+                string(APPEND ninja
+                    "build ${pch}: pch ${pch_input} | ${clang_dependency}\n"
+                    "  dir = ${pch_dir}\n"
+                    "  flags = ${pch_flags}\n")
+            endif()
+            ninja_path("${out}/pch/${key}.pch" pch)
+            set(order " ${pch}")
+            string(APPEND flags " -include-pch ${out}/pch/${key}.pch")
+        endif()
 
         # Each .clang-tidy from the source's folder up, as clang-tidy looks.
         set(configs "")
@@ -102,7 +162,7 @@ if(count GREATER 0)
         ninja_value("${directory}" directory)
         ninja_value("${flags}" flags)
         string(APPEND ninja
-            "build ${stamp}: tidy ${input} | ${tidy_dependency}${configs}\n"
+            "build ${stamp}: tidy ${input} | ${tidy_dependency}${order}${configs}\n"
             "  dir = ${directory}\n"
             "  flags = ${flags}\n")
         list(APPEND stamps "${stamp}")

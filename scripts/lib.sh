@@ -22,7 +22,7 @@ QUORVANE_TEST_PACKAGES=(
     libgtest-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils openbox libx11-dev imagemagick dbus-x11
     weston
-    clang libclang-rt-14-dev mold clang-tidy-22 clang-format shellcheck
+    clang libclang-rt-14-dev mold clang-tidy-22 clang-22 clang-format shellcheck
     dpkg-dev file lintian desktop-file-utils appstream bash-completion zsh
     curl wget aria2 python3 openssl time hyperfine tmux
 )
