@@ -20,3 +20,24 @@ function(quorvane_precompile target)
         target_precompile_headers(${target} PRIVATE ${ARGN})
     endif()
 endfunction()
+
+# quorvane_precompile_standard(TARGET...): in the sanitizer build, the
+#   TARGETs' sources take the standard headers that most of them include,
+#   compiled once for all of them (about a third of their compile time there).
+#   The normal build compiles them as they are written, so an include left
+#   out still fails the build.
+function(quorvane_precompile_standard)
+    if(NOT QUORVANE_PRECOMPILE OR NOT QUORVANE_SANITIZE)
+        return()
+    endif()
+    set(first "")
+    foreach(target IN LISTS ARGN)
+        if(first)
+            target_precompile_headers(${target} REUSE_FROM ${first})
+        else()
+            target_precompile_headers(${target} PRIVATE <algorithm> <array> <cstdint> <cstring> <limits>
+                <optional> <string> <string_view> <utility> <vector>)
+            set(first ${target})
+        endif()
+    endforeach()
+endfunction()
