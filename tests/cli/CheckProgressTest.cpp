@@ -160,8 +160,10 @@ TEST(NarrowTerminal, AWideCharacterTakesTwoColumns)
 {
     const std::string looking = "looking for the end of the series";
     const std::string exists = looking + ": 2024年03月05日 exists"; // 56 columns
-    for (const auto& [columns, line] : std::vector<std::pair<unsigned short, std::string>>{
-             {71, exists + " (12 requests)"}, {70, exists}, {57, exists}, {56, looking}}) {
+    const std::string counted = exists + " (12 requests)";
+    const std::vector<std::pair<unsigned short, std::string>> widths{
+        {71, counted}, {70, exists}, {57, exists}, {56, looking}};
+    for (const auto& [columns, line] : widths) {
         const Terminal terminal(columns);
         ASSERT_TRUE(terminal.Open());
         {

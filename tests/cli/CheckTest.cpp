@@ -935,7 +935,9 @@ TEST(SeriesAroundASample, IsFoundBothWays)
         for (const ServedRequest& request : log) ++asked[request.path];
         for (const auto& [path, times] : asked) EXPECT_EQ(times, 1) << path;
         EXPECT_LE(log.size(), 40U + (c.args.back() == "--check" ? 31 : 0)) << c.args.back();
-        if (c.listed.front() == 100) EXPECT_TRUE(Contains(r.err, "the series starts at 100 (")) << r.err;
+        if (c.listed.front() == 100) {
+            EXPECT_TRUE(Contains(r.err, "the series starts at 100 (")) << r.err;
+        }
     }
 }
 

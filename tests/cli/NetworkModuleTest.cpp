@@ -170,7 +170,7 @@ TEST_F(QuorvaneList, WithoutLibcurlTheLineNamesIt)
 
     CheckServer server;
     ASSERT_TRUE(server.Running());
-    for (const std::string& run : {"--check", "--version"}) {
+    for (const std::string& run : std::vector<std::string>{"--check", "--version"}) {
         Launch launch = ServerLaunch({"--base=" + server.Address("series/9/-/"), "--last=2", run});
         launch.command = {"/usr/bin/unshare",
                           "--mount",

@@ -36,7 +36,12 @@ std::string Repeat(const std::string& piece, std::size_t count)
 
 // A line of the longest length an assignment takes, with its CR LF: 4,096
 // bytes, so that 16 of them fill the pane exactly.
-std::string FullLine(char c) { return std::string(4094, c) + "\r\n"; }
+std::string FullLine(char c)
+{
+    std::string line(4094, c);
+    line += "\r\n";
+    return line;
+}
 
 // The default fields' list from 1 to `last`, made the plain way.
 std::string DefaultList(TForm1* form, int last)
@@ -170,8 +175,8 @@ private slots:
                                             << std::string("a\r\n") << std::string(kLongLine);
         QTest::newRow("line of 1365 three-byte characters")
             << Repeat("字", 1365) << std::string() << std::string(kLongLine);
-        QTest::newRow("long first line leaves the pane empty") << std::string(5000, 'x') + "\r\nb\r\n"
-                                                               << std::string() << std::string(kLongLine);
+        QTest::newRow("long first line leaves the pane empty")
+            << std::string(5000, 'x').append("\r\nb\r\n") << std::string() << std::string(kLongLine);
 
         // The capacity counts every line break as two bytes.
         QTest::newRow("exactly 65536 bytes")

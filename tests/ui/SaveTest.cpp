@@ -228,7 +228,7 @@ private slots:
     void failingWriteKeepsTheOldFile()
     {
         QVERIFY(WriteFile(InDir("list.txt"), "old list\r\n"));
-        form()->RichEdit1->AssignLines(std::string(4000, 'n') + "\r\n");
+        form()->RichEdit1->AssignLines(std::string(4000, 'n').append("\r\n"));
         {
             FileSizeLimit diskFull(1024);
             Save(InDir("list.txt"));
