@@ -75,7 +75,6 @@ if(tidy_clang)
         "  deps = gcc\n"
         "  description = clang-tidy's precompiled header $in\n")
 endif()
-set(headers "")
 
 # The sources in the order ninja starts them, the largest first: the longest
 # to read are not left to run alone at the end.
@@ -98,6 +97,7 @@ if(count GREATER 0)
     list(REVERSE order_by_size)
 endif()
 set(stamps "")
+set(precompiled_keys "") # one edge for each header and set of flags
 if(count GREATER 0)
     foreach(entry IN LISTS order_by_size)
         string(REGEX REPLACE "^[0-9]+:" "" index "${entry}")
@@ -129,7 +129,7 @@ if(count GREATER 0)
             set(flags "${CMAKE_MATCH_1}${CMAKE_MATCH_3}")
             set(precompiled "${CMAKE_MATCH_2}")
         endif()
-        set(order "")
+        set(pch_needed "")
         if(precompiled AND tidy_clang)
             # build/tidy/pch/<hash>.pch, from a header that includes the
             # compiler's: the header CMake writes marks itself a system
@@ -137,8 +137,9 @@ if(count GREATER 0)
             string(SHA1 key "${precompiled} ${flags}")
             string(SUBSTRING "${key}" 0 16 key)
             set(wrapper "${out}/pch/${key}.hxx")
-            if(NOT key IN_LIST headers)
-                list(APPEND headers "${key}")
+            ninja_path("${out}/pch/${key}.pch" pch)
+            if(NOT key IN_LIST precompiled_keys)
+                list(APPEND precompiled_keys "${key}")
                 set(text "#include \"${precompiled}\"\n")
                 set(written "")
                 if(EXISTS "${wrapper}")
@@ -147,7 +148,6 @@ if(count GREATER 0)
                 if(NOT written STREQUAL text)
                     file(WRITE "${wrapper}" "${text}")
                 endif()
-                ninja_path("${out}/pch/${key}.pch" pch)
                 ninja_path("${wrapper}" pch_input)
                 ninja_value("${directory}" pch_dir)
                 ninja_value("${flags}" pch_flags)
@@ -156,8 +156,7 @@ if(count GREATER 0)
                     "  dir = ${pch_dir}\n"
                     "  flags = ${pch_flags}\n")
             endif()
-            ninja_path("${out}/pch/${key}.pch" pch)
-            set(order " ${pch}")
+            set(pch_needed " ${pch}")
             string(APPEND flags " -include-pch ${out}/pch/${key}.pch")
         endif()
 
@@ -181,7 +180,7 @@ if(count GREATER 0)
         ninja_value("${directory}" directory)
         ninja_value("${flags}" flags)
         string(APPEND ninja
-            "build ${stamp}: tidy ${input} | ${tidy_dependency}${order}${configs}\n"
+            "build ${stamp}: tidy ${input} | ${tidy_dependency}${pch_needed}${configs}\n"
             "  dir = ${directory}\n"
             "  flags = ${flags}\n")
         list(APPEND stamps "${stamp}")
