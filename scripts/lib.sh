@@ -63,9 +63,19 @@ configure_and_build() {
     [ -z "${2:-}" ] || folder=(-B "$QUORVANE_ROOT/$2")
     dir=$(cd "$QUORVANE_ROOT" && cmake --preset "$preset" "${folder[@]}" |
         sed -n 's/^-- Build files have been written to: //p') || return
-    cmake --build "$dir" 2>&1 | announce_build "${dir#"$QUORVANE_ROOT"/}" >&2
+    "${QUORVANE_LARGE_PAGES[@]}" cmake --build "$dir" 2>&1 | announce_build "${dir#"$QUORVANE_ROOT"/}" >&2
     return "${PIPESTATUS[0]}"
 }
+
+# A command's prefix that has glibc's malloc ask the kernel for transparent
+# huge pages (2 MiB) for its heap. clang and clang-tidy take 400 MB of heap
+# for a source of this project, a page fault every 4 KiB otherwise: with the
+# large pages a sanitizer build's source compiles in a fifth less processor
+# time (3.8 s against 3.0 s for tests/core/PatternTest.cpp); gcc keeps a heap
+# of its own and is as before. For the build tools only: the tests run the
+# programs as their users do. Without transparent huge pages, or with a glibc
+# older than 2.35, it does nothing.
+QUORVANE_LARGE_PAGES=(env "GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1")
 
 # announce_build DIR: passes a build's output on, after one line saying that
 # it builds in DIR; drops what a build with nothing to do says (the source
