@@ -4,7 +4,8 @@
 // targets that are not a regular file (devices, FIFOs, descriptors). The
 // faults are real: a file-size limit (ulimit -f) and another user (setpriv)
 // in a child process, a small tmpfs that fills up, a folder the user may not
-// write, a sticky folder, /proc hidden in a mount namespace of its own.
+// write, a sticky folder, /tmp read-only in a mount namespace of its own.
+// (With /proc hidden: proc_hidden.sh.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,12 +95,12 @@ std::string ReplaceError(const fs::path& name, const std::string& bytes)
     return Failure([&] { ReplaceFile(name.string(), bytes); });
 }
 
-// How the tool runs: as nobody, under a file-size limit, with /proc hidden,
-// with a TMPDIR of its own, with /tmp a read-only file system.
+// How the tool runs: as nobody, under a file-size limit, with a TMPDIR of
+// its own, with /tmp a read-only file system. (With /proc hidden it runs in
+// proc_hidden.sh, in the normal build: the sanitizers cannot start so.)
 struct As {
     bool nobody = false;
     long fileSizeKiB = -1; // as `ulimit -f` takes it
-    bool procHidden = false;
     bool wait = false;
     std::string tmpdir{}; // unset when empty
     bool tmpReadOnly = false;
@@ -117,9 +118,6 @@ Outcome RunTool(const fs::path& name, const std::string& content, const As& as =
     if (as.fileSizeKiB >= 0)
         args.insert(args.end(), {"bash", "-c",
                                  "ulimit -f " + std::to_string(as.fileSizeKiB) + " && exec \"$@\"", "bash"});
-    if (as.procHidden)
-        args.insert(args.end(), {"unshare", "--mount", "--propagation", "private", "bash", "-c",
-                                 "mount -t tmpfs -o size=4k tmpfs /proc && exec \"$@\"", "bash"});
     if (as.tmpReadOnly)
         args.insert(args.end(),
                     {"unshare", "--mount", "--propagation", "private", "bash", "-c",
@@ -627,23 +625,6 @@ TEST_F(LockedFoldersOutsideTmp, WithoutAnyTemporaryFolderNothingIsTouched)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "open: temporary file in /nonexistent: No such file or directory");
     EXPECT_EQ(ReadAll(dir_ / "locked/list.txt"), "root's old list, longer than the new one\r\n");
-}
-
-// With /proc hidden, an unnamed file cannot be given a name: the new file
-// is made under a hidden temporary name beside the target instead, and the
-// target is replaced all the same.
-TEST_F(Replacing, WithProcHiddenTheFileIsReplacedAllTheSame)
-{
-    if (!IsRoot()) GTEST_SKIP() << "needs the superuser, to run as nobody, give files away or mount";
-    // The sanitizers' run-time needs /proc to start, for one.
-    if (const Outcome probe = RunTool(dir_ / "probe", "", As{.procHidden = true}); probe.status != 0)
-        GTEST_SKIP() << "cannot run with /proc hidden here: " << probe.err.substr(0, 200);
-    fs::remove(dir_ / "probe");
-    WriteFile(dir_ / "list.txt", "old");
-    const Outcome r = RunTool(dir_ / "list.txt", "new", As{.procHidden = true});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadAll(dir_ / "list.txt"), "new");
-    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"list.txt"});
 }
 
 // ---- Devices and FIFOs ------------------------------------------------------------------
