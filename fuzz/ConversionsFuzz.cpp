@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <regex.h>
 
 #include "core/Conversions.h"
 #include "core/GenerationRequest.h"
@@ -20,10 +21,18 @@ namespace {
 
 std::optional<std::int32_t> ReferenceStrToInt(const std::string& text)
 {
-    static const std::regex form(R"(^ *(\$[0-9A-Fa-f]+|[+-]?[0-9]+)$)");
-    std::smatch match;
-    if (!std::regex_match(text, match, form)) return std::nullopt;
-    std::string number = match[1].str();
+    // POSIX's regular expressions: <regex> takes ten times as long to compile.
+    static const regex_t form = [] {
+        regex_t compiled;
+        if (regcomp(&compiled, "^ *([$][0-9A-Fa-f]+|[+-]?[0-9]+)$", REG_EXTENDED) != 0) std::abort();
+        return compiled;
+    }();
+    // regexec reads up to the first NUL, which no accepted form holds.
+    regmatch_t match[2];
+    if (text.find('\0') != std::string::npos || regexec(&form, text.c_str(), 2, match, 0) != 0)
+        return std::nullopt;
+    std::string number = text.substr(static_cast<std::size_t>(match[1].rm_so),
+                                     static_cast<std::size_t>(match[1].rm_eo - match[1].rm_so));
     const bool hex = number[0] == '$';
     bool negative = false;
     if (hex) {

@@ -10,9 +10,10 @@
 #include <cstdlib>
 #include <optional>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
+
+#include <regex.h>
 
 #include "core/Conversions.h"
 
@@ -172,15 +173,27 @@ TEST(InvalidIntegerMessage, IsTheMessageStrToIntRaises)
 
 // ---- StrToInt against a reader written another way ---------------------------
 
-// Matches the accepted forms with a regular expression and reads the value
-// with strtoll/strtoul on the digits with their leading zeros taken off.
+// Matches the accepted forms with a regular expression (POSIX, which
+// compiles in a fraction of the time <regex> takes) and reads the value with
+// strtoll/strtoul on the digits with their leading zeros taken off.
 std::optional<std::int32_t> ReferenceStrToInt(const std::string& text)
 {
-    static const std::regex form(R"( *(?:\$([0-9A-Fa-f]+)|([+-]?)([0-9]+)))");
-    std::smatch m;
-    if (!std::regex_match(text, m, form)) return std::nullopt;
-    const bool hex = m[1].matched;
-    std::string digits = hex ? m[1].str() : m[3].str();
+    static const regex_t form = [] {
+        regex_t compiled;
+        if (regcomp(&compiled, "^ *([$]([0-9A-Fa-f]+)|([+-]?)([0-9]+))$", REG_EXTENDED) != 0) std::abort();
+        return compiled;
+    }();
+    // regexec reads up to the first NUL, which no accepted form holds.
+    regmatch_t m[5];
+    if (text.find('\0') != std::string::npos || regexec(&form, text.c_str(), 5, m, 0) != 0)
+        return std::nullopt;
+    const auto group = [&](int i) {
+        return m[i].rm_so < 0 ? std::string()
+                              : text.substr(static_cast<std::size_t>(m[i].rm_so),
+                                            static_cast<std::size_t>(m[i].rm_eo - m[i].rm_so));
+    };
+    const bool hex = m[2].rm_so >= 0;
+    std::string digits = hex ? group(2) : group(4);
     digits.erase(0, digits.find_first_not_of('0'));
     if (digits.empty()) return 0;
     if (hex) {
@@ -190,7 +203,7 @@ std::optional<std::int32_t> ReferenceStrToInt(const std::string& text)
     }
     if (digits.size() > 10) return std::nullopt;
     long long value = std::strtoll(digits.c_str(), nullptr, 10);
-    if (m[2].str() == "-") value = -value;
+    if (group(3) == "-") value = -value;
     if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
     return static_cast<std::int32_t>(value);
 }
